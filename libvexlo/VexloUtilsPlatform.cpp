@@ -1,0 +1,27 @@
+#include "libvexlo/VexloUtilsPlatform.h"
+
+#include <cstdlib>
+
+#include "platform/device/Process.h"
+
+namespace VexloUtils {
+
+bool versionCheck(float version) {
+  const std::string& text = device::Process::current().systemVersion();
+  float running = std::strtof(text.c_str(), nullptr);
+  return running >= version;
+}
+
+bool isIOS_6() { return versionCheck(6.0f); }
+bool isIOS_7() { return versionCheck(7.0f); }
+bool isIOS_8() { return versionCheck(8.0f); }
+bool isIOS9() { return versionCheck(9.0f); }
+bool isIOS10() { return versionCheck(10.0f); }
+bool isIOS11() { return versionCheck(11.0f); }
+bool isIOS12() { return versionCheck(12.0f); }
+bool isIOS13() { return versionCheck(13.0f); }
+bool isIOS14() { return versionCheck(14.0f); }
+
+bool anyCustomAppInstalled() { return false; }
+
+}  // namespace VexloUtils

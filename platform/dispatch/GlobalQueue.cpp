@@ -1,0 +1,108 @@
+// The default-priority global concurrent queue: a pool of detached worker threads that take
+// blocks from one BlockQueue. Workers start when work arrives and no idle worker is left to
+// take it, up to the pool size; they are never stopped, so nothing waits for them at exit.
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "platform/dispatch/BlockQueue.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/foundation/Log.h"
+
+namespace dispatch {
+namespace {
+
+using detail::Clock;
+
+int poolSize() {
+  // At least two, so two blocks that wait for each other can both run on a single core.
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 4);
+}
+
+class GlobalQueue final : public Queue {
+ public:
+  void async(Block block) override {
+    if (!block) {
+      VXLogError("Refusing an empty block for the global queue.");
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      blocks_.pushReady(std::move(block));
+      startWorkerIfNeeded();
+    }
+    changed_.notify_one();
+  }
+
+  void after(double seconds, Block block) override {
+    if (!block) {
+      VXLogError("Refusing an empty block for the global queue.");
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      blocks_.pushDelayed(detail::deadlineAfter(seconds), std::move(block));
+      if (threads_ == 0) startWorker();  // someone has to watch the clock
+    }
+    // Idle workers recompute their wake-up time: the new block may be due first.
+    changed_.notify_all();
+  }
+
+ private:
+  // Caller holds mutex_.
+  void startWorkerIfNeeded() {
+    if (static_cast<int>(blocks_.readyCount()) > idle_ && threads_ < maxThreads_) startWorker();
+  }
+
+  // Caller holds mutex_.
+  void startWorker() {
+    try {
+      std::thread([this] { work(); }).detach();
+      ++threads_;
+    } catch (const std::system_error& error) {
+      VXLogError("Unable to start a worker thread: %s", error.what());
+    }
+  }
+
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      blocks_.promoteDue(Clock::now());
+      if (blocks_.hasReady()) {
+        Block block = blocks_.popReady();
+        startWorkerIfNeeded();
+        lock.unlock();
+        block();
+        block = nullptr;  // release what it captured outside the lock
+        lock.lock();
+        continue;
+      }
+      ++idle_;
+      if (auto due = blocks_.nextDue()) {
+        changed_.wait_until(lock, *due);
+      } else {
+        changed_.wait(lock);
+      }
+      --idle_;
+    }
+  }
+
+  const int maxThreads_ = poolSize();
+  std::mutex mutex_;
+  std::condition_variable changed_;  // a block was enqueued
+  detail::BlockQueue blocks_;        // guarded by mutex_
+  int threads_ = 0;                  // guarded by mutex_: workers started
+  int idle_ = 0;                     // guarded by mutex_: workers waiting for a block
+};
+
+}  // namespace
+
+Queue& globalQueue() {
+  static GlobalQueue* queue = new GlobalQueue;  // never destroyed: its workers outlive main()
+  return *queue;
+}
+
+}  // namespace dispatch

@@ -14,7 +14,8 @@ std::vector<std::string> splitAtCommas(const std::string& list) {
   size_t start = 0;
   for (;;) {
     size_t comma = list.find(',', start);
-    fields.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    fields.push_back(
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -38,6 +39,8 @@ std::optional<VXReportFormat> VXReportFormat::parse(const ns::Value& format, ns:
 }
 
 VXReportDateText::VXReportDateText() : formatter_(VexloUtils::dateFormatter()) {
+  // Reports show the device's zone and locale as they are when the report is made.
+  formatter_.refreshLocaleAndTimeZone();
   formatter_.setDateFormat(kVXReportDatePattern);
 }
 

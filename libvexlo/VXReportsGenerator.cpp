@@ -11,7 +11,9 @@ namespace {
 
 constexpr const char* kDefaultFieldList = "%@,%@,%@";
 
-std::string localized(std::string_view text) { return ns::Bundle::mainBundle().localizedString(text); }
+std::string localized(std::string_view text) {
+  return ns::Bundle::mainBundle().localizedString(text);
+}
 
 ns::Error engineError(int64_t code, std::string_view message) {
   return ns::Error::withMessage(code, localized(message));
@@ -21,12 +23,20 @@ ns::Error engineError(int64_t code, std::string_view message) {
 ns::Value defaultReportFormat(int64_t fileFormat) {
   const char* lineTemplate = nullptr;
   switch (fileFormat) {
-    case VXFileFormatCSV: lineTemplate = "%@,%@,%@"; break;
-    case VXFileFormatPDF: lineTemplate = "%@ %@ %@"; break;
-    case VXFileFormatText: lineTemplate = "%@: %@ (%@)"; break;
-    default: return {};
+    case VXFileFormatCSV:
+      lineTemplate = "%@,%@,%@";
+      break;
+    case VXFileFormatPDF:
+      lineTemplate = "%@ %@ %@";
+      break;
+    case VXFileFormatText:
+      lineTemplate = "%@: %@ (%@)";
+      break;
+    default:
+      return {};
   }
-  return ns::Dictionary{{lineTemplate, ns::stringWithFormat(kDefaultFieldList, "Name", "Text", "Date")}};
+  return ns::Dictionary{
+      {lineTemplate, ns::stringWithFormat(kDefaultFieldList, "Name", "Text", "Date")}};
 }
 
 // A file name stays inside the report folder: no separator, not "." or "..", not empty.
@@ -39,10 +49,14 @@ bool isSafeFileName(const std::string& name) {
 
 std::string VXFileFormatName(int64_t fileFormat) {
   switch (fileFormat) {
-    case VXFileFormatCSV: return "CSV";
-    case VXFileFormatPDF: return "PDF";
-    case VXFileFormatText: return "Text";
-    default: return {};
+    case VXFileFormatCSV:
+      return "CSV";
+    case VXFileFormatPDF:
+      return "PDF";
+    case VXFileFormatText:
+      return "Text";
+    default:
+      return {};
   }
 }
 
@@ -125,9 +139,15 @@ bool VXReportsGenerator::generateReport(const ns::Dictionary& request, const Suc
   const ns::Value& records = request["RECORDS"];
   std::optional<ns::Error> error;
   switch (fileFormat) {
-    case VXFileFormatCSV: error = generateCSVReport(path, reportFormat, columns, records); break;
-    case VXFileFormatPDF: error = generatePDFReport(path, reportFormat, columns, records); break;
-    case VXFileFormatText: error = generateTextReport(path, reportFormat, columns, records); break;
+    case VXFileFormatCSV:
+      error = generateCSVReport(path, reportFormat, columns, records);
+      break;
+    case VXFileFormatPDF:
+      error = generatePDFReport(path, reportFormat, columns, records);
+      break;
+    case VXFileFormatText:
+      error = generateTextReport(path, reportFormat, columns, records);
+      break;
     default:
       error = engineError(VXErrorInvalidReportFormat, "Invalid report format encountered.");
       break;

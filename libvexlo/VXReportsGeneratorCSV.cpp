@@ -50,8 +50,8 @@ std::optional<ns::Error> VXReportsGenerator::generateCSVReport(const std::string
   VXReportOutput output(path);
   if (!output.ok()) {
     VXLogError("Unable to create handle for file at path %@", path);
-    return ns::Error::withMessage(VXErrorUnableToCreate,
-                                  ns::Bundle::mainBundle().localizedString("Unable to create handle."));
+    return ns::Error::withMessage(VXErrorUnableToCreate, ns::Bundle::mainBundle().localizedString(
+                                                             "Unable to create handle."));
   }
   output.buffer() += headerRow(columns);
 

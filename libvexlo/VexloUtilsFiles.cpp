@@ -18,12 +18,14 @@ std::string lowercased(std::string text) {
 }
 
 // The extensions of the image types Messages takes as image media.
-constexpr std::array<std::string_view, 14> kImageExtensions = {
-    "jpg", "jpeg", "jpe", "png", "gif", "heic", "heif", "tif", "tiff", "bmp", "ico", "webp", "dng", "avif"};
+constexpr std::array<std::string_view, 14> kImageExtensions = {"jpg",  "jpeg", "jpe", "png",  "gif",
+                                                               "heic", "heif", "tif", "tiff", "bmp",
+                                                               "ico",  "webp", "dng", "avif"};
 }  // namespace
 
 std::string defaultLocation(int64_t /*appType*/) {
-  return ns::appendingPathComponent(device::Process::current().homeDirectory(), "/Library/Preferences/Vexlo");
+  return ns::appendingPathComponent(device::Process::current().homeDirectory(),
+                                    "/Library/Preferences/Vexlo");
 }
 
 bool isFolderAlreadyExists(std::string_view path) {
@@ -46,7 +48,8 @@ bool createFolderAt(std::string_view path) {
 
 bool isImageFile(std::string_view path) {
   std::string extension = lowercased(ns::pathExtension(path));
-  return std::find(kImageExtensions.begin(), kImageExtensions.end(), extension) != kImageExtensions.end();
+  return std::find(kImageExtensions.begin(), kImageExtensions.end(), extension) !=
+         kImageExtensions.end();
 }
 
 bool isPDFFile(std::string_view path) { return lowercased(ns::pathExtension(path)) == "pdf"; }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "libvexlo/VexloSettings.h"
 #include "platform/device/Process.h"
 
 namespace VexloUtils {
@@ -22,6 +23,7 @@ bool isIOS12() { return versionCheck(12.0f); }
 bool isIOS13() { return versionCheck(13.0f); }
 bool isIOS14() { return versionCheck(14.0f); }
 
+bool isVexloOnlyOn() { return VexloSettings::sharedSettings().isVexloEnabled(); }
 bool anyCustomAppInstalled() { return false; }
 
 }  // namespace VexloUtils

@@ -21,7 +21,8 @@ Process& mutableCurrent() {
 }
 
 bool isApplication(const std::string& bundleIdentifier) {
-  return bundleIdentifier != kSpringBoard && bundleIdentifier != kPreferences && !bundleIdentifier.empty();
+  return bundleIdentifier != kSpringBoard && bundleIdentifier != kPreferences &&
+         !bundleIdentifier.empty();
 }
 
 std::string newContainerName() {
@@ -48,7 +49,8 @@ std::string mainBundlePathFor(const std::string& bundleIdentifier) {
   return "/";
 }
 
-bool Process::start(const std::string& deviceFolder, const ProcessOptions& options, ns::Error* error) {
+bool Process::start(const std::string& deviceFolder, const ProcessOptions& options,
+                    ns::Error* error) {
   ns::FileManager& files = ns::FileManager::defaultManager();
   auto attributes = files.fileSystem().attributes(deviceFolder);
   if (!attributes || !attributes->isDirectory) {
@@ -93,7 +95,8 @@ std::optional<std::string> dataContainerDirectory(const std::string& bundleIdent
   if (!names) return std::nullopt;
   for (const std::string& name : *names) {
     std::string container = ns::appendingPathComponent(kContainersRoot, name);
-    auto metadata = ns::PropertyList::readDictionary(ns::appendingPathComponent(container, kContainerMetadataFile));
+    auto metadata = ns::PropertyList::readDictionary(
+        ns::appendingPathComponent(container, kContainerMetadataFile));
     if (!metadata) continue;
     const std::string* identifier = (*metadata)[kContainerMetadataIdentifierKey].string();
     if (identifier && *identifier == bundleIdentifier) return container;
@@ -101,7 +104,8 @@ std::optional<std::string> dataContainerDirectory(const std::string& bundleIdent
   return std::nullopt;
 }
 
-std::optional<std::string> ensureDataContainer(const std::string& bundleIdentifier, ns::Error* error) {
+std::optional<std::string> ensureDataContainer(const std::string& bundleIdentifier,
+                                               ns::Error* error) {
   if (auto existing = dataContainerDirectory(bundleIdentifier)) return existing;
   ns::FileManager& files = ns::FileManager::defaultManager();
   std::string container = ns::appendingPathComponent(kContainersRoot, newContainerName());
@@ -110,8 +114,8 @@ std::optional<std::string> ensureDataContainer(const std::string& bundleIdentifi
   }
   ns::Dictionary metadata{{kContainerMetadataIdentifierKey, bundleIdentifier},
                           {"MCMMetadataContentClass", 2}};
-  if (!ns::PropertyList::write(ns::appendingPathComponent(container, kContainerMetadataFile), metadata,
-                               ns::PropertyList::Format::Binary, error)) {
+  if (!ns::PropertyList::write(ns::appendingPathComponent(container, kContainerMetadataFile),
+                               metadata, ns::PropertyList::Format::Binary, error)) {
     return std::nullopt;
   }
   return container;

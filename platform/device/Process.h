@@ -25,10 +25,13 @@ inline constexpr const char* kPreferences = "com.apple.Preferences";
 
 // The mobile user's home, and the file naming a container's bundle identifier.
 inline constexpr const char* kMobileHome = "/var/mobile";
-inline constexpr const char* kContainerMetadataFile = ".com.apple.mobile_container_manager.metadata.plist";
+inline constexpr const char* kContainerMetadataFile =
+    ".com.apple.mobile_container_manager.metadata.plist";
 inline constexpr const char* kContainerMetadataIdentifierKey = "MCMMetadataIdentifier";
-inline constexpr const char* kSystemVersionPath = "/System/Library/CoreServices/SystemVersion.plist";
-inline constexpr const char* kGlobalPreferencesPath = "/var/mobile/Library/Preferences/.GlobalPreferences.plist";
+inline constexpr const char* kSystemVersionPath =
+    "/System/Library/CoreServices/SystemVersion.plist";
+inline constexpr const char* kGlobalPreferencesPath =
+    "/var/mobile/Library/Preferences/.GlobalPreferences.plist";
 inline constexpr const char* kTimeZoneLinkPath = "/var/db/timezone/localtime";
 
 struct ProcessOptions {

@@ -47,14 +47,16 @@ std::string Bundle::localizedString(std::string_view key, std::string_view value
   std::string file = std::string(table.empty() ? "Localizable" : table) + ".strings";
   for (const std::string& lproj : {locale, language}) {
     if (lproj.empty()) continue;
-    const auto& strings = ns::table(appendingPathComponent(appendingPathComponent(path_, lproj + ".lproj"), file));
+    const auto& strings =
+        ns::table(appendingPathComponent(appendingPathComponent(path_, lproj + ".lproj"), file));
     if (!strings) continue;
     if (const std::string* translated = (*strings)[key].string()) return *translated;
   }
   return std::string(value.empty() ? key : value);
 }
 
-std::optional<std::string> Bundle::pathForResource(std::string_view name, std::string_view type) const {
+std::optional<std::string> Bundle::pathForResource(std::string_view name,
+                                                   std::string_view type) const {
   std::string file(name);
   if (!type.empty()) file = appendingPathExtension(file, type);
   std::string path = appendingPathComponent(path_, file);

@@ -34,8 +34,8 @@ std::string Error::underlyingMessage() const {
 
 std::string Error::description() const {
   return "Error Domain=" + (domain.empty() ? std::string("(null)") : domain) +
-         " Code=" + std::to_string(code) + " \"" + localizedDescription() + "\" UserInfo=" +
-         Value(userInfo).description();
+         " Code=" + std::to_string(code) + " \"" + localizedDescription() +
+         "\" UserInfo=" + Value(userInfo).description();
 }
 
 }  // namespace ns

@@ -20,13 +20,15 @@ std::string temporaryPathFor(const std::string& hostPath) {
   std::string name = lastPathComponent(hostPath);
   char suffix[40];
   snprintf(suffix, sizeof suffix, "%d-%llu-%llx", static_cast<int>(getpid()),
-           static_cast<unsigned long long>(counter++), static_cast<unsigned long long>(random() & 0xffffff));
+           static_cast<unsigned long long>(counter++),
+           static_cast<unsigned long long>(random() & 0xffffff));
   return appendingPathComponent(folder, "." + name + std::string(kTemporaryMarker) + suffix);
 }
 }  // namespace
 
 bool isTemporaryFileName(std::string_view name) {
-  return !name.empty() && name.front() == '.' && name.find(kTemporaryMarker) != std::string_view::npos;
+  return !name.empty() && name.front() == '.' &&
+         name.find(kTemporaryMarker) != std::string_view::npos;
 }
 
 FileManager& FileManager::defaultManager() {
@@ -107,7 +109,8 @@ bool FileManager::removeItem(std::string_view path, Error* error) const {
   return fileSystem_->remove(hostPath(path), error);
 }
 
-bool FileManager::writeAtomically(std::string_view path, std::string_view contents, Error* error) const {
+bool FileManager::writeAtomically(std::string_view path, std::string_view contents,
+                                  Error* error) const {
   AtomicFileWriter writer{std::string(path)};
   if (writer.append(contents) && writer.commit()) return true;
   if (error) *error = writer.error();
@@ -131,7 +134,8 @@ AtomicFileWriter::AtomicFileWriter(std::string devicePath) {
 AtomicFileWriter::~AtomicFileWriter() {
   if (committed_) return;
   file_.reset();
-  if (!tempHostPath_.empty()) FileManager::defaultManager().fileSystem().remove(tempHostPath_, nullptr);
+  if (!tempHostPath_.empty())
+    FileManager::defaultManager().fileSystem().remove(tempHostPath_, nullptr);
 }
 
 void AtomicFileWriter::fail(Error error) {

@@ -46,7 +46,8 @@ class FileManager {
 
   // Writes the whole contents to a temporary file beside the path and renames it over the path:
   // the file is complete or as it was before. The temporary file never outlives a failure.
-  bool writeAtomically(std::string_view path, std::string_view contents, Error* error = nullptr) const;
+  bool writeAtomically(std::string_view path, std::string_view contents,
+                       Error* error = nullptr) const;
 
  private:
   FileManager();

@@ -102,7 +102,8 @@ class PosixFileSystem : public FileSystem {
       if (::rename(from.c_str(), to.c_str()) != 0) return setError(error, errno, from);
       return true;
     }
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+      return true;
     if (errno != EINVAL && errno != ENOSYS) return setError(error, errno, to);
     // File systems without RENAME_NOREPLACE: check, then rename (a small race is accepted).
     struct stat st;
@@ -116,7 +117,8 @@ class PosixFileSystem : public FileSystem {
     std::filesystem::create_directories(path, ec);
     if (ec) return setError(error, ec.value(), path);
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return setError(error, ENOTDIR, path);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return setError(error, ENOTDIR, path);
     return true;
   }
 
@@ -165,7 +167,8 @@ class PosixFileSystem : public FileSystem {
     FileAttributes a;
     a.isDirectory = S_ISDIR(sx.stx_mode);
     a.size = static_cast<int64_t>(sx.stx_size);
-    a.creationDate = (sx.stx_mask & STATX_BTIME) ? fromTimespec(sx.stx_btime) : fromTimespec(sx.stx_ctime);
+    a.creationDate =
+        (sx.stx_mask & STATX_BTIME) ? fromTimespec(sx.stx_btime) : fromTimespec(sx.stx_ctime);
     a.modificationDate = fromTimespec(sx.stx_mtime);
     return a;
   }
@@ -186,7 +189,8 @@ class FaultyFile : public WritableFile {
       : owner_(owner), base_(std::move(base)), path_(std::move(path)) {}
   bool append(std::string_view data, Error* error) override {
     if (owner_.writeLimit_) {
-      size_t room = *owner_.writeLimit_ > owner_.written_ ? *owner_.writeLimit_ - owner_.written_ : 0;
+      size_t room =
+          *owner_.writeLimit_ > owner_.written_ ? *owner_.writeLimit_ - owner_.written_ : 0;
       if (data.size() > room) {
         if (room > 0) base_->append(data.substr(0, room), nullptr);
         owner_.written_ += room;
@@ -223,7 +227,8 @@ std::unique_ptr<WritableFile> FaultInjectingFileSystem::openWritable(const std::
   return std::make_unique<FaultyFile>(*this, std::move(file), path);
 }
 
-std::optional<std::string> FaultInjectingFileSystem::readFile(const std::string& path, Error* error) {
+std::optional<std::string> FaultInjectingFileSystem::readFile(const std::string& path,
+                                                              Error* error) {
   return base_.readFile(path, error);
 }
 
@@ -245,7 +250,8 @@ bool FaultInjectingFileSystem::remove(const std::string& path, Error* error) {
   return base_.remove(path, error);
 }
 
-bool FaultInjectingFileSystem::copyFile(const std::string& from, const std::string& to, Error* error) {
+bool FaultInjectingFileSystem::copyFile(const std::string& from, const std::string& to,
+                                        Error* error) {
   operations_.push_back("copy " + from + " " + to);
   auto contents = base_.readFile(from, error);
   if (!contents) return false;

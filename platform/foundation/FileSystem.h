@@ -42,7 +42,8 @@ class FileSystem {
                                                      Error* error) = 0;
   virtual std::optional<std::string> readFile(const std::string& path, Error* error) = 0;
   // replace = false fails with EEXIST when something is at `to`.
-  virtual bool rename(const std::string& from, const std::string& to, bool replace, Error* error) = 0;
+  virtual bool rename(const std::string& from, const std::string& to, bool replace,
+                      Error* error) = 0;
   virtual bool createDirectories(const std::string& path, Error* error) = 0;
   // Removes a file, or a folder with everything in it.
   virtual bool remove(const std::string& path, Error* error) = 0;

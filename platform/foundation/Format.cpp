@@ -28,7 +28,8 @@ std::string formatWithArguments(std::string_view format, const std::vector<Value
     if (format[j] == '.') {
       size_t k = j + 1;
       int p = 0;
-      while (k < format.size() && format[k] >= '0' && format[k] <= '9') p = p * 10 + (format[k++] - '0');
+      while (k < format.size() && format[k] >= '0' && format[k] <= '9')
+        p = p * 10 + (format[k++] - '0');
       precision = p;
       j = k;
     }
@@ -53,7 +54,8 @@ std::string formatWithArguments(std::string_view format, const std::vector<Value
         break;
       }
       case 'u': {
-        if (const Value* v = takeArgument()) out += std::to_string(static_cast<uint64_t>(v->integerValue()));
+        if (const Value* v = takeArgument())
+          out += std::to_string(static_cast<uint64_t>(v->integerValue()));
         break;
       }
       case 's': {

@@ -28,7 +28,9 @@ void writeLine(std::string_view line) {
 }
 
 std::string commonLine(Level level, std::string_view function, int line, std::string_view message) {
-  const char* word = level == Level::Information ? "Information" : level == Level::Error ? "Error" : "Warning";
+  const char* word = level == Level::Information ? "Information"
+                     : level == Level::Error     ? "Error"
+                                                 : "Warning";
   std::string out = "com.kelbrin.Vexlo: ";
   out += word;
   out += " => ";

@@ -34,7 +34,8 @@ Sink setSink(Sink sink);
 
 template <typename... Args>
 void common(Level level, const char* function, int line, std::string_view format, Args&&... args) {
-  writeLine(commonLine(level, function, line, stringWithFormat(format, std::forward<Args>(args)...)));
+  writeLine(
+      commonLine(level, function, line, stringWithFormat(format, std::forward<Args>(args)...)));
 }
 
 template <typename... Args>
@@ -49,11 +50,14 @@ void plain(std::string_view format, Args&&... args) {
 
 }  // namespace ns::log
 
-#define VXLogInfo(format, ...) \
-  ::ns::log::common(::ns::log::Level::Information, __PRETTY_FUNCTION__, __LINE__, format __VA_OPT__(, ) __VA_ARGS__)
-#define VXLogError(format, ...) \
-  ::ns::log::common(::ns::log::Level::Error, __PRETTY_FUNCTION__, __LINE__, format __VA_OPT__(, ) __VA_ARGS__)
-#define VXLogWarning(format, ...) \
-  ::ns::log::common(::ns::log::Level::Warning, __PRETTY_FUNCTION__, __LINE__, format __VA_OPT__(, ) __VA_ARGS__)
+#define VXLogInfo(format, ...)                                                    \
+  ::ns::log::common(::ns::log::Level::Information, __PRETTY_FUNCTION__, __LINE__, \
+                    format __VA_OPT__(, ) __VA_ARGS__)
+#define VXLogError(format, ...)                                             \
+  ::ns::log::common(::ns::log::Level::Error, __PRETTY_FUNCTION__, __LINE__, \
+                    format __VA_OPT__(, ) __VA_ARGS__)
+#define VXLogWarning(format, ...)                                             \
+  ::ns::log::common(::ns::log::Level::Warning, __PRETTY_FUNCTION__, __LINE__, \
+                    format __VA_OPT__(, ) __VA_ARGS__)
 #define VXLogShort(format, ...) ::ns::log::shortInfo(format __VA_OPT__(, ) __VA_ARGS__)
 #define VXLogLine(format, ...) ::ns::log::plain(format __VA_OPT__(, ) __VA_ARGS__)

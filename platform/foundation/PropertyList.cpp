@@ -113,15 +113,21 @@ std::optional<Value> toValue(plist_t node, int depth) {
 
 plist_t fromValue(const Value& value) {
   switch (value.type()) {
-    case Value::Type::Null: return nullptr;  // property lists have no null
-    case Value::Type::Boolean: return plist_new_bool(*value.boolean() ? 1 : 0);
-    case Value::Type::Integer: return plist_new_uint(static_cast<uint64_t>(*value.integer()));
-    case Value::Type::Real: return plist_new_real(*value.real());
-    case Value::Type::String: return plist_new_string(value.string()->c_str());
+    case Value::Type::Null:
+      return nullptr;  // property lists have no null
+    case Value::Type::Boolean:
+      return plist_new_bool(*value.boolean() ? 1 : 0);
+    case Value::Type::Integer:
+      return plist_new_uint(static_cast<uint64_t>(*value.integer()));
+    case Value::Type::Real:
+      return plist_new_real(*value.real());
+    case Value::Type::String:
+      return plist_new_string(value.string()->c_str());
     case Value::Type::Date: {
       double since2001 = value.date()->timeIntervalSinceReferenceDate();
       double sec = std::floor(since2001);
-      return plist_new_date(static_cast<int32_t>(sec), static_cast<int32_t>((since2001 - sec) * 1e6));
+      return plist_new_date(static_cast<int32_t>(sec),
+                            static_cast<int32_t>((since2001 - sec) * 1e6));
     }
     case Value::Type::Data:
       return plist_new_data(value.data()->bytes.data(), value.data()->bytes.size());
@@ -139,7 +145,8 @@ plist_t fromValue(const Value& value) {
       }
       return dict;
     }
-    case Value::Type::Object: return nullptr;
+    case Value::Type::Object:
+      return nullptr;
   }
   return nullptr;
 }

@@ -220,23 +220,30 @@ std::shared_ptr<Object> Value::object() const {
 
 std::optional<int64_t> Value::integer() const {
   switch (type()) {
-    case Type::Boolean: return std::get<bool>(v_) ? 1 : 0;
-    case Type::Integer: return std::get<int64_t>(v_);
+    case Type::Boolean:
+      return std::get<bool>(v_) ? 1 : 0;
+    case Type::Integer:
+      return std::get<int64_t>(v_);
     case Type::Real: {
       double d = std::get<double>(v_);
       if (!std::isfinite(d) || d >= 9.2e18 || d <= -9.2e18) return std::nullopt;
       return static_cast<int64_t>(d);
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<double> Value::real() const {
   switch (type()) {
-    case Type::Boolean: return std::get<bool>(v_) ? 1.0 : 0.0;
-    case Type::Integer: return static_cast<double>(std::get<int64_t>(v_));
-    case Type::Real: return std::get<double>(v_);
-    default: return std::nullopt;
+    case Type::Boolean:
+      return std::get<bool>(v_) ? 1.0 : 0.0;
+    case Type::Integer:
+      return static_cast<double>(std::get<int64_t>(v_));
+    case Type::Real:
+      return std::get<double>(v_);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -331,11 +338,21 @@ void describeNested(const Value& v, int depth, std::string& out) {
 
 void describe(const Value& v, int depth, std::string& out) {
   switch (v.type()) {
-    case Value::Type::Null: out += "<null>"; break;
-    case Value::Type::Boolean: out += *v.boolean() ? "1" : "0"; break;
-    case Value::Type::Integer: out += std::to_string(*v.integer()); break;
-    case Value::Type::Real: out += formatReal(*v.real()); break;
-    case Value::Type::String: out += *v.string(); break;
+    case Value::Type::Null:
+      out += "<null>";
+      break;
+    case Value::Type::Boolean:
+      out += *v.boolean() ? "1" : "0";
+      break;
+    case Value::Type::Integer:
+      out += std::to_string(*v.integer());
+      break;
+    case Value::Type::Real:
+      out += formatReal(*v.real());
+      break;
+    case Value::Type::String:
+      out += *v.string();
+      break;
     case Value::Type::Date: {
       time_t t = static_cast<time_t>(std::floor(v.date()->secondsSince1970));
       struct tm tm;
@@ -345,7 +362,9 @@ void describe(const Value& v, int depth, std::string& out) {
       out += buffer;
       break;
     }
-    case Value::Type::Data: out += "{length = " + std::to_string(v.data()->bytes.size()) + "}"; break;
+    case Value::Type::Data:
+      out += "{length = " + std::to_string(v.data()->bytes.size()) + "}";
+      break;
     case Value::Type::Array: {
       out += "(\n";
       const Array& a = *v.array();

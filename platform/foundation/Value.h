@@ -32,9 +32,7 @@ struct Date {
   static Date fromReferenceDate(double secondsSince2001) {
     return Date{secondsSince2001 + kReferenceDateOffset};
   }
-  double timeIntervalSinceReferenceDate() const {
-    return secondsSince1970 - kReferenceDateOffset;
-  }
+  double timeIntervalSinceReferenceDate() const { return secondsSince1970 - kReferenceDateOffset; }
   auto operator<=>(const Date&) const = default;
 };
 

@@ -1,0 +1,355 @@
+#include "libvexlo/VXReportsGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "libvexlo/NSStringArrayFormat.h"
+#include "libvexlo/VexloUtilsFiles.h"
+#include "platform/device/TemporaryDevice.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 7 December 2026 18:47 in New York (the test device's zone).
+const ns::Date kDecember7At1847{1796687220};
+
+ns::Dictionary record(std::optional<std::string> name, std::optional<std::string> text,
+                      ns::Date date) {
+  ns::Dictionary r;
+  if (name) r.set("Name", *name);
+  if (text) r.set("Text", *text);
+  r.set("Date", date);
+  return r;
+}
+
+ns::Dictionary request(int64_t format, ns::Array records, std::string name = "Chat") {
+  return ns::Dictionary{{"FILE_FORMAT", format},
+                        {"APP_TYPE", 0},
+                        {"COLUMNS", ns::Array{"Name", "Text", "Date"}},
+                        {"RECORDS", std::move(records)},
+                        {"FILE_NAME", std::move(name)}};
+}
+
+std::string readFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Outcome {
+  bool returned = false;
+  std::optional<std::string> path;
+  std::optional<ns::Error> error;
+  int calls = 0;
+};
+
+Outcome generate(const ns::Dictionary& req) {
+  Outcome o;
+  o.returned = VXReportsGenerator::sharedInstance().generateReport(
+      req, [&](const std::string& p) { o.path = p, ++o.calls; },
+      [&](const ns::Error& e) { o.error = e, ++o.calls; });
+  return o;
+}
+
+class ReportEngineTest : public ::testing::Test {
+ protected:
+  device::TemporaryDevice device;
+  std::vector<std::string> logLines;
+  ns::log::Sink previousSink =
+      ns::log::setSink([this](std::string_view l) { logLines.emplace_back(l); });
+  ~ReportEngineTest() override { ns::log::setSink(previousSink); }
+
+  std::string reportFolder() const { return device.host(VexloUtils::defaultLocation(0)); }
+  std::string report(const std::string& name) const {
+    return readFile(reportFolder() + "/" + name);
+  }
+  std::vector<std::string> folderNames() const {
+    std::vector<std::string> names;
+    if (!fs::exists(reportFolder())) return names;
+    for (auto& e : fs::directory_iterator(reportFolder())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST(StringWithFormatArray, FillsPlaceholdersInOrder) {
+  struct Case {
+    std::string format;
+    std::vector<std::string> values;
+    std::string expected;
+  } cases[] = {
+      {"%@: %@ (%@)", {"Ann", "Hi", "Mon"}, "Ann: Hi (Mon)"},
+      {"%@,%@,%@", {"a", "b", "c", "d"}, "a,b,c"},
+      {"100%% %@", {"sure"}, "100% sure"},
+      {"%@ and %@", {"one"}, "one and "},
+      {"no placeholders", {"x"}, "no placeholders"},
+      {"%@%@", {"%@", "%%"}, "%@%%"},  // values are never read as templates
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(stringWithFormat(c.format, c.values), c.expected) << c.format;
+}
+
+TEST_F(ReportEngineTest, TextAndCsvFilesHoldExactlyTheRecords) {
+  const ns::Date at1850{kDecember7At1847.secondsSince1970 + 180};
+  const ns::Date newYearsEve{1798760700};  // 31 December 2026 18:45 New York
+  struct Case {
+    const char* label;
+    ns::Dictionary request;
+    std::string fileName;
+    std::string contents;
+  } cases[] = {
+      {"default text",
+       request(2, {record("Ann", "Hi", kDecember7At1847), record("Bob", "Yes", at1850)}),
+       "Chat.txt", "Ann: Hi (Mon, 12-07-2026 06:47 PM)\nBob: Yes (Mon, 12-07-2026 06:50 PM)\n"},
+      {"calendar year on the last day of the year", request(2, {record("Ann", "Bye", newYearsEve)}),
+       "Chat.txt", "Ann: Bye (Thu, 12-31-2026 06:45 PM)\n"},
+      {"image path empty, other attachments and look-alike texts kept",
+       request(2, {record("Ann", "User/Library/SMS/Attachments/ab/IMG_1.JPEG", kDecember7At1847),
+                   record("Ann", "User/Library/SMS/Attachments/cd/Audio.caf", kDecember7At1847),
+                   record("Ann", "holiday.jpg", kDecember7At1847)}),
+       "Chat.txt",
+       "Ann:  (Mon, 12-07-2026 06:47 PM)\n"
+       "Ann: User/Library/SMS/Attachments/cd/Audio.caf (Mon, 12-07-2026 06:47 PM)\n"
+       "Ann: holiday.jpg (Mon, 12-07-2026 06:47 PM)\n"},
+      {"no name", request(2, {record(std::nullopt, "Hi", kDecember7At1847)}), "Chat.txt",
+       ": Hi (Mon, 12-07-2026 06:47 PM)\n"},
+      {"name with an extension keeps it",
+       request(2, {record("Ann", "Hi", kDecember7At1847)}, "Chat.old"), "Chat.old",
+       "Ann: Hi (Mon, 12-07-2026 06:47 PM)\n"},
+      {"no records", ns::Dictionary{{"FILE_FORMAT", 2}, {"FILE_NAME", "Empty"}}, "Empty.txt", ""},
+      {"unicode",
+       request(2, {record("\u05D3\u05E0\u05D4", "e\u0301\U0001F600 \u0645\u0631\u062D\u0628\u0627",
+                          kDecember7At1847)}),
+       "Chat.txt",
+       "\u05D3\u05E0\u05D4: e\u0301\U0001F600 \u0645\u0631\u062D\u0628\u0627 (Mon, 12-07-2026 "
+       "06:47 PM)\n"},
+      {"custom format with a missing field and a blank after the comma",
+       [] {
+         auto r = request(2, {record("Ann", "Hi", kDecember7At1847)});
+         r.set("REPORT_FORMAT", ns::Dictionary{{"%@|%@|%@", "Name,Missing, Text"}});
+         return r;
+       }(),
+       "Chat.txt", "Ann||\n"},
+      {"default csv",
+       request(0, {record("Ann", "Hi, you", kDecember7At1847), record("Bob", "Yes", at1850)}),
+       "Chat.csv",
+       "Name,Text,Date\nAnn,\"Hi, you\",\"Mon, 12-07-2026 06:47 PM\"\nBob,Yes,\"Mon, 12-07-2026 "
+       "06:50 PM\"\n"},
+      {"csv quoting",
+       request(0, {record("A, B", "say \"hi\"", kDecember7At1847),
+                   record("Ann", "two\nlines", kDecember7At1847),
+                   record("Ann", "carriage\rreturn", kDecember7At1847),
+                   record("Ann", std::nullopt, kDecember7At1847),
+                   record("Ann", "User/x/IMG_2.png", kDecember7At1847),
+                   record("Ann", "holiday.jpg", kDecember7At1847)}),
+       "Chat.csv",
+       "Name,Text,Date\n"
+       "\"A, B\",\"say \"\"hi\"\"\",\"Mon, 12-07-2026 06:47 PM\"\n"
+       "Ann,\"two\nlines\",\"Mon, 12-07-2026 06:47 PM\"\n"
+       "Ann,\"carriage\rreturn\",\"Mon, 12-07-2026 06:47 PM\"\n"
+       "Ann,,\"Mon, 12-07-2026 06:47 PM\"\n"
+       "Ann,,\"Mon, 12-07-2026 06:47 PM\"\n"
+       "Ann,holiday.jpg,\"Mon, 12-07-2026 06:47 PM\"\n"},
+      {"csv headings verbatim",
+       [] {
+         auto r = request(0, {});
+         r.set("COLUMNS", ns::Array{"Who, really", "Text", "Date"});
+         return r;
+       }(),
+       "Chat.csv", "Who, really,Text,Date\n"},
+      {"csv without records",
+       ns::Dictionary{{"FILE_FORMAT", 0}, {"FILE_NAME", "Empty"}, {"COLUMNS", ns::Array{"Name"}}},
+       "Empty.csv", "Name\n"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Outcome o = generate(c.request);
+    ASSERT_FALSE(o.error) << o.error->description();
+    EXPECT_TRUE(o.returned);
+    EXPECT_EQ(o.calls, 1);
+    EXPECT_EQ(o.path, VexloUtils::defaultLocation(0) + "/" + c.fileName);
+    EXPECT_EQ(report(c.fileName), c.contents);
+  }
+}
+
+TEST_F(ReportEngineTest, LogsTheFourLinesAndUsesTheDefaultName) {
+  Outcome o = generate(ns::Dictionary{
+      {"FILE_FORMAT", 2}, {"RECORDS", ns::Array{record("Ann", "Hi", kDecember7At1847)}}});
+  ASSERT_TRUE(o.path);
+  std::string name = ns::lastPathComponent(*o.path);
+  EXPECT_TRUE(name.size() > 4 && name.substr(name.size() - 4) == ".txt") << name;
+  EXPECT_EQ(name.find_first_not_of("0123456789"), name.size() - 4) << name;
+
+  std::vector<std::string> expected = {
+      "Generating report at " + *o.path, "Generating report for fileFormat 2",
+      "Generating report for appType 0", "Generating report for format {"};
+  size_t found = 0;
+  for (const auto& line : logLines) {
+    if (found < expected.size() && line.find(expected[found]) != std::string::npos) {
+      EXPECT_EQ(line.rfind("com.kelbrin.Vexlo: Information => ", 0), 0u) << line;
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, expected.size());
+  EXPECT_EQ(VXReportsGenerator::getDefaultFileName("Chat", 1).rfind("Chat_", 0), 0u);
+  EXPECT_EQ(ns::pathExtension(VXReportsGenerator::getDefaultFileName("Chat", 1)), "pdf");
+}
+
+TEST_F(ReportEngineTest, RefusedRequestsWriteNothingAndReachTheFailureBlock) {
+  struct Case {
+    const char* label;
+    ns::Dictionary request;
+    int64_t code;
+    std::string message;
+  } cases[] = {
+      {"report format given as a string",
+       [] {
+         auto r = request(2, {});
+         r.set("REPORT_FORMAT", "%@: %@");
+         return r;
+       }(),
+       1212, "Invalid report format encountered."},
+      {"unknown format code", request(5, {}, "Chat.txt"), 1212,
+       "Invalid report format encountered."},
+      {"name with a separator", request(2, {}, "../../../../etc/x"), 1214, "Invalid file name."},
+      {"name that is a dot", request(2, {}, "."), 1214, "Invalid file name."},
+      {"name that is two dots", request(0, {}, ".."), 1214, "Invalid file name."},
+      {"empty name", request(0, {}, ""), 1214, "Invalid file name."},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto before = folderNames();
+    Outcome o = generate(c.request);
+    EXPECT_FALSE(o.returned);
+    EXPECT_EQ(o.calls, 1);
+    ASSERT_TRUE(o.error);
+    EXPECT_EQ(o.error->code, c.code);
+    EXPECT_EQ(o.error->domain, "");
+    EXPECT_EQ(o.error->userInfo[ns::NSUnderlyingErrorKey], ns::Value(c.message));
+    EXPECT_EQ(folderNames(), before);
+  }
+  // The unknown code still made the folder and logged the four lines.
+  EXPECT_TRUE(fs::is_directory(reportFolder()));
+
+  // Without a failure block a failure calls nothing.
+  bool called = false;
+  auto r = request(2, {});
+  r.set("REPORT_FORMAT", "bad");
+  EXPECT_FALSE(VXReportsGenerator::sharedInstance().generateReport(
+      r, [&](const std::string&) { called = true; }, nullptr));
+  EXPECT_FALSE(called);
+}
+
+TEST_F(ReportEngineTest, AFolderThatCannotBeMadeReachesTheFailureBlock) {
+  ns::FaultInjectingFileSystem faulty(ns::posixFileSystem());
+  faulty.failCreateDirectories(EACCES);
+  ns::FileManager::defaultManager().setFileSystem(&faulty);
+  Outcome o = generate(request(2, {record("Ann", "Hi", kDecember7At1847)}));
+  ns::FileManager::defaultManager().setFileSystem(nullptr);
+  ASSERT_TRUE(o.error);
+  EXPECT_EQ(o.error->code, 1213);
+  EXPECT_EQ(o.error->underlyingMessage(), "Unable to create report folder.");
+  EXPECT_FALSE(fs::exists(reportFolder()));
+}
+
+TEST_F(ReportEngineTest, ASecondReportReplacesTheFirst) {
+  for (int64_t format : {0, 2}) {
+    generate(request(format, {record("Ann", "first", kDecember7At1847)}));
+    Outcome o = generate(request(format, {record("Bob", "second", kDecember7At1847)}));
+    ASSERT_TRUE(o.path);
+    std::string contents = report(ns::lastPathComponent(*o.path));
+    EXPECT_EQ(contents.find("first"), std::string::npos);
+    EXPECT_NE(contents.find("second"), std::string::npos);
+    EXPECT_EQ(contents.find("Name,Text,Date"), contents.rfind("Name,Text,Date"));
+  }
+}
+
+TEST_F(ReportEngineTest, NoSpaceLeftKeepsTheEarlierReportAndLeavesNoTemporaryFile) {
+  for (int64_t format : {0, 2}) {
+    SCOPED_TRACE(format);
+    Outcome first = generate(request(format, {record("Ann", "kept", kDecember7At1847)}));
+    ASSERT_TRUE(first.path);
+    const std::string name = ns::lastPathComponent(*first.path);
+    const std::string before = report(name);
+    const auto namesBefore = folderNames();
+
+    ns::Array many;
+    for (int i = 0; i < 30000; ++i)
+      many.push_back(
+          record("Bob", "a message long enough to need several writes", kDecember7At1847));
+    ns::FaultInjectingFileSystem faulty(ns::posixFileSystem());
+    faulty.failWritesAfter(1 << 20, ENOSPC);
+    ns::FileManager::defaultManager().setFileSystem(&faulty);
+    Outcome o = generate(request(format, many));
+    ns::FileManager::defaultManager().setFileSystem(nullptr);
+
+    ASSERT_TRUE(o.error);
+    EXPECT_FALSE(o.returned);
+    EXPECT_EQ(o.error->domain, ns::NSPOSIXErrorDomain);
+    EXPECT_EQ(o.error->code, ENOSPC);
+    EXPECT_EQ(report(name), before);
+    EXPECT_EQ(folderNames(), namesBefore) << "a temporary file was left behind";
+  }
+}
+
+TEST_F(ReportEngineTest, PythonReadsTheCsvBackIntoTheRecords) {
+  std::vector<std::array<std::string, 2>> rows = {
+      {"Ann", "plain"},
+      {"O'Brien, Pat", "comma, inside"},
+      {"Bob", "quote \" inside"},
+      {"Eve", "line\nfeed"},
+      {"Dan", "carriage\rreturn"},
+      {"Zoë", "\u05E9\u05DC\u05D5\u05DD \U0001F44B"},
+      {"", "\"\"\""},
+  };
+  ns::Array records;
+  for (auto& [name, text] : rows) records.push_back(record(name, text, kDecember7At1847));
+  Outcome o = generate(request(0, records));
+  ASSERT_TRUE(o.path);
+
+  std::string script = device.folder() + "/read.py";
+  std::ofstream(script) << "import csv, json, sys\n"
+                           "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                           "    print(json.dumps(list(csv.reader(f))))\n";
+  std::string command =
+      "python3 " + script + " " + device.host(*o.path) + " > " + device.folder() + "/out.json";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string json = readFile(device.folder() + "/out.json");
+  // Build the expected JSON the way Python's json.dumps writes it.
+  auto escape = [](const std::string& s) {
+    std::string out = "\"";
+    for (size_t i = 0; i < s.size(); ++i) {
+      unsigned char c = s[i];
+      if (c == '"' || c == '\\')
+        out += '\\', out += char(c);
+      else if (c == '\n')
+        out += "\\n";
+      else if (c == '\r')
+        out += "\\r";
+      else
+        out += char(c);
+    }
+    return out + "\"";
+  };
+  std::string expected = "[[\"Name\", \"Text\", \"Date\"]";
+  for (auto& [name, text] : rows) {
+    expected += ", [" + escape(name) + ", " + escape(text) + ", \"Mon, 12-07-2026 06:47 PM\"]";
+  }
+  expected += "]\n";
+  // json.dumps escapes non-ASCII; compare after asking Python for UTF-8 output instead.
+  std::ofstream(script) << "import csv, json, sys\n"
+                           "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                           "    sys.stdout.buffer.write((json.dumps(list(csv.reader(f)), "
+                           "ensure_ascii=False) + '\\n').encode())\n";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(readFile(device.folder() + "/out.json"), expected);
+}
+
+}  // namespace

@@ -1,7 +1,12 @@
 // Points, sizes and rectangles in points (1/72 inch); x grows to the right, y downwards.
 #pragma once
 
+#include <limits>
+
 namespace graphics {
+
+// The "no limit" length of the measuring operations (unlimited height, say).
+inline constexpr double CGFloatMax = std::numeric_limits<double>::max();
 
 struct CGPoint {
   double x = 0;

@@ -1,0 +1,66 @@
+// A PDF document being drawn: the stand-in for the platform's PDF graphics context.
+//
+// The document streams through cairo into a temporary file beside the target and is renamed
+// over it by close(), so the target is either the complete new document or whatever was there
+// before. cairo writes each page out when it ends: memory stays flat however many pages follow.
+//
+// Not thread-safe; one thread draws one document. Lengths are PDF points, y grows downwards.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Error.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/UIColor.h"
+
+typedef struct _cairo cairo_t;
+
+namespace graphics {
+
+class UIImage;
+
+class PDFContext {
+ public:
+  // Starts a document at a device path. Returns null (and the reason in error) when the
+  // temporary file cannot be created. Pages take defaultBounds until beginPage says otherwise.
+  static std::unique_ptr<PDFContext> create(const std::string& path, CGRect defaultBounds,
+                                            ns::Error* error = nullptr);
+  // A document that was not closed is abandoned: its temporary file is removed.
+  ~PDFContext();
+  PDFContext(const PDFContext&) = delete;
+  PDFContext& operator=(const PDFContext&) = delete;
+
+  // Ends the current page, if any, and begins a page of the given size.
+  void beginPage(CGRect bounds);
+  int pageCount() const { return pageCount_; }
+
+  // The colour of text and fills from now on (the platform's `-[UIColor set]`).
+  void setFillColor(UIColor color);
+  void setStrokeColor(UIColor color);
+  void setLineWidth(double width);
+  void moveToPoint(CGPoint point);
+  void addLineToPoint(CGPoint point);
+  void strokePath();
+  // Draws the image scaled into the rectangle.
+  void drawImage(const UIImage& image, CGRect rect);
+
+  // Ends the last page, writes the document out and puts it in place. False (with the reason in
+  // error) when any write failed; the target is then untouched.
+  bool close(ns::Error* error = nullptr);
+
+  // The cairo context of the current page, for the string drawing of this layer.
+  cairo_t* cairo() const { return cr_; }
+
+ private:
+  struct Output;
+  PDFContext() = default;
+  std::unique_ptr<Output> output_;
+  cairo_t* cr_ = nullptr;
+  int pageCount_ = 0;
+  bool closed_ = false;
+  UIColor fill_ = UIColor::blackColor();
+  UIColor stroke_ = UIColor::blackColor();
+};
+
+}  // namespace graphics

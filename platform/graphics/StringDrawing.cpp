@@ -1,0 +1,199 @@
+#include "platform/graphics/StringDrawing.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <list>
+#include <unordered_map>
+
+#include "platform/graphics/PDFContext.h"
+
+namespace graphics {
+
+namespace {
+
+// Small tolerance so that a line whose bottom lies on the limit counts as fitting.
+constexpr double kEpsilon = 1e-6;
+constexpr size_t kCacheCapacity = 4096;
+
+PangoContext* threadContext() {
+  // Resolution 72 makes one pango point one PDF point (the default 96 makes fonts a third too
+  // large); unhinted, unrounded metrics are the exact ones a PDF keeps.
+  struct Holder {
+    PangoContext* context;
+    Holder() {
+      context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+      pango_cairo_context_set_resolution(context, 72);
+      cairo_font_options_t* options = cairo_font_options_create();
+      cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+      cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+      pango_cairo_context_set_font_options(context, options);
+      cairo_font_options_destroy(options);
+      pango_context_set_round_glyph_positions(context, FALSE);
+    }
+    ~Holder() { g_object_unref(context); }
+  };
+  thread_local Holder holder;
+  return holder.context;
+}
+
+bool unlimited(double width) { return !(width > 0) || width >= CGFloatMax / 2; }
+
+}  // namespace
+
+TextLayout::TextLayout(const std::string& text, const UIFont& font, double width,
+                       NSLineBreakMode mode, NSTextAlignment alignment, bool singleLine)
+    : layout_(pango_layout_new(threadContext())) {
+  pango_layout_set_font_description(layout_, font.pangoDescription());
+  if (singleLine) {
+    pango_layout_set_single_paragraph_mode(layout_, TRUE);
+  } else if (!unlimited(width)) {
+    pango_layout_set_width(layout_, static_cast<int>(std::floor(width * PANGO_SCALE)));
+    pango_layout_set_wrap(
+        layout_, mode == NSLineBreakMode::ByCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout_, alignment == NSTextAlignment::Center  ? PANGO_ALIGN_CENTER
+                                        : alignment == NSTextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                              : PANGO_ALIGN_LEFT);
+  }
+  // Invalid UTF-8 would make pango refuse the whole text; it is shown with replacements.
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
+  } else {
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    pango_layout_set_text(layout_, valid, -1);
+    g_free(valid);
+  }
+
+  PangoRectangle logical;
+  pango_layout_get_extents(layout_, nullptr, &logical);
+  double w = std::ceil(static_cast<double>(logical.width) / PANGO_SCALE - kEpsilon);
+  if (singleLine && !unlimited(width)) w = std::min(w, width);
+  size_ = {std::max(0.0, w),
+           std::max(0.0, std::ceil(static_cast<double>(logical.height) / PANGO_SCALE - kEpsilon))};
+
+  PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+  do {
+    int y0 = 0, y1 = 0;
+    pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+    lines_.push_back(
+        {static_cast<double>(y0) / PANGO_SCALE, static_cast<double>(y1 - y0) / PANGO_SCALE});
+  } while (pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+}
+
+TextLayout::~TextLayout() { g_object_unref(layout_); }
+
+double TextLayout::heightOfLines(size_t first, size_t end) const {
+  end = std::min(end, lines_.size());
+  if (first >= end) return 0;
+  double h = lines_[end - 1].top + lines_[end - 1].height - lines_[first].top;
+  return std::ceil(h - kEpsilon);
+}
+
+void TextLayout::drawLines(PDFContext& context, CGPoint origin, size_t first, size_t end) const {
+  cairo_t* cr = context.cairo();
+  end = std::min(end, lines_.size());
+  if (!cr || first >= end) return;
+  if (first == 0 && end == lines_.size()) {
+    cairo_move_to(cr, origin.x, origin.y);
+    pango_cairo_show_layout(cr, layout_);
+    return;
+  }
+  PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+  size_t index = 0;
+  do {
+    if (index >= first && index < end) {
+      PangoRectangle logical;
+      pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+      double baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+      cairo_move_to(cr, origin.x + static_cast<double>(logical.x) / PANGO_SCALE,
+                    origin.y + baseline - lines_[first].top);
+      pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(iter));
+    }
+    ++index;
+  } while (index < end && pango_layout_iter_next_line(iter));
+  pango_layout_iter_free(iter);
+}
+
+std::shared_ptr<const TextLayout> cachedTextLayout(const std::string& text, const UIFont& font,
+                                                   double width, NSLineBreakMode mode,
+                                                   NSTextAlignment alignment, bool singleLine) {
+  using Entry = std::pair<std::string, std::shared_ptr<const TextLayout>>;
+  struct Cache {
+    std::list<Entry> order;  // most recent first
+    std::unordered_map<std::string, std::list<Entry>::iterator> index;
+  };
+  thread_local Cache cache;
+
+  std::string key = font.descriptionText();
+  key += '\x1f';
+  key += std::to_string(unlimited(width) ? -1.0 : width);
+  key += static_cast<char>('0' + static_cast<int>(mode));
+  key += static_cast<char>('0' + static_cast<int>(alignment));
+  key += singleLine ? 's' : 'm';
+  key += '\x1f';
+  key += text;
+  if (auto it = cache.index.find(key); it != cache.index.end()) {
+    cache.order.splice(cache.order.begin(), cache.order, it->second);
+    return it->second->second;
+  }
+  auto layout = std::make_shared<const TextLayout>(text, font, width, mode, alignment, singleLine);
+  cache.order.emplace_front(key, layout);
+  cache.index.emplace(std::move(key), cache.order.begin());
+  if (cache.order.size() > kCacheCapacity) {
+    cache.index.erase(cache.order.back().first);
+    cache.order.pop_back();
+  }
+  return layout;
+}
+
+namespace {
+// Number of leading lines that fit wholly within height.
+size_t linesWithin(const TextLayout& layout, double height) {
+  size_t n = 0;
+  for (const auto& line : layout.lines()) {
+    if (line.top + line.height > height + kEpsilon) break;
+    ++n;
+  }
+  return n;
+}
+}  // namespace
+
+CGSize sizeWithFont(const std::string& text, const UIFont& font, CGSize constrainedToSize,
+                    NSLineBreakMode mode) {
+  auto layout = cachedTextLayout(text, font, constrainedToSize.width, mode);
+  CGSize size = layout->size();
+  if (size.height > constrainedToSize.height + kEpsilon) {
+    size.height = layout->heightOfLines(0, linesWithin(*layout, constrainedToSize.height));
+  }
+  return size;
+}
+
+CGSize sizeWithFont(const std::string& text, const UIFont& font, double forWidth,
+                    NSLineBreakMode mode) {
+  return cachedTextLayout(text, font, forWidth, mode, NSTextAlignment::Left, true)->size();
+}
+
+void drawAtPoint(PDFContext& context, const std::string& text, CGPoint point, double forWidth,
+                 const UIFont& font, NSLineBreakMode mode) {
+  cairo_t* cr = context.cairo();
+  if (!cr) return;
+  auto layout = cachedTextLayout(text, font, forWidth, mode, NSTextAlignment::Left, true);
+  bool clip = !unlimited(forWidth);
+  if (clip) {
+    cairo_save(cr);
+    cairo_rectangle(cr, point.x, point.y, forWidth, layout->size().height);
+    cairo_clip(cr);
+  }
+  layout->draw(context, point);
+  if (clip) cairo_restore(cr);
+}
+
+void drawInRect(PDFContext& context, const std::string& text, CGRect rect, const UIFont& font,
+                NSLineBreakMode mode, NSTextAlignment alignment) {
+  auto layout = cachedTextLayout(text, font, rect.size.width, mode, alignment);
+  layout->drawLines(context, rect.origin, 0, linesWithin(*layout, rect.size.height));
+}
+
+}  // namespace graphics

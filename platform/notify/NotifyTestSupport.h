@@ -1,0 +1,175 @@
+// Helpers for the notification tests: a throw-away device folder and a peer process.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+
+extern char** environ;
+
+namespace notify::testing {
+
+// A fresh device folder made current for the test's lifetime; `extra` lengthens its path.
+class TemporaryDevice {
+ public:
+  explicit TemporaryDevice(const std::string& extra = {}) {
+    char pattern[] = "/tmp/vexlo-notify-test-XXXXXX";
+    base_ = ::mkdtemp(pattern);
+    root_ = extra.empty() ? base_ : base_ + "/" + extra;
+    std::filesystem::create_directories(root_);
+    previous_ = ns::FileManager::defaultManager().root();
+    ns::FileManager::defaultManager().setRoot(root_);
+  }
+  ~TemporaryDevice() {
+    ns::FileManager::defaultManager().setRoot(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(base_, ignored);
+  }
+  TemporaryDevice(const TemporaryDevice&) = delete;
+  TemporaryDevice& operator=(const TemporaryDevice&) = delete;
+
+  const std::string& root() const { return root_; }
+  std::string socketFolder() const { return root_ + "/var/run/vexlo-notify"; }
+
+  // Names in the socket folder that are sockets.
+  std::vector<std::string> sockets() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(socketFolder(), error)) {
+      if (entry.is_socket()) names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+ private:
+  std::string base_, root_, previous_;
+};
+
+// A child process whose standard output the test reads line by line.
+class Peer {
+ public:
+  static std::unique_ptr<Peer> start(const std::vector<std::string>& args) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return nullptr;
+    std::vector<char*> argv;
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (error != 0) {
+      ::close(out[0]);
+      return nullptr;
+    }
+    return std::unique_ptr<Peer>(new Peer(pid, out[0]));
+  }
+
+  ~Peer() {
+    if (!exitCode_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(out_);
+  }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+  // The next line without its line feed, or nothing when none comes in time.
+  std::optional<std::string> readLine(double timeoutSeconds = 10) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    for (;;) {
+      if (auto end = buffer_.find('\n'); end != std::string::npos) {
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd readable = {out_, POLLIN, 0};
+      if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
+      char chunk[256];
+      const ssize_t size = ::read(out_, chunk, sizeof chunk);
+      if (size <= 0) return std::nullopt;  // the peer closed its output
+      buffer_.append(chunk, static_cast<size_t>(size));
+    }
+  }
+
+  // The exit code (128 + signal when killed), or nothing when it does not end in time.
+  std::optional<int> waitForExit(double timeoutSeconds = 10) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!exitCode_) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      } else if (std::chrono::steady_clock::now() >= deadline) {
+        return std::nullopt;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    return exitCode_;
+  }
+
+  void signal(int number) { ::kill(pid_, number); }
+
+ private:
+  Peer(pid_t pid, int out) : pid_(pid), out_(out) {}
+  pid_t pid_;
+  int out_;
+  std::string buffer_;
+  std::optional<int> exitCode_;
+};
+
+// Collects log lines instead of printing them, for as long as it lives.
+class LogCapture {
+ public:
+  LogCapture()
+      : previous_(ns::log::setSink([this](std::string_view line) {
+          std::lock_guard lock(mutex_);
+          lines_.emplace_back(line);
+        })) {}
+  ~LogCapture() { ns::log::setSink(previous_); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  bool contains(const std::string& text) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& line : lines_) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;  // guarded by mutex_: lines come from any thread
+  ns::log::Sink previous_;
+};
+
+}  // namespace notify::testing

@@ -1,0 +1,4 @@
+// The Phone integration's switch.
+#pragma once
+
+bool isVexloEnabledPhone();

@@ -54,7 +54,8 @@ icu::TimeZone* createZone(const std::string& name) {
 
 // Null when the settings name nothing to format with, or ICU cannot build the formatter.
 std::unique_ptr<icu::DateFormat> buildFormatter(const Settings& settings) {
-  icu::Locale locale(settings.locale.c_str());
+  // ICU reads an empty identifier as its root locale; the process's default is "en_US".
+  icu::Locale locale(settings.locale.empty() ? "en_US" : settings.locale.c_str());
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::DateFormat> formatter;
   if (!settings.pattern.empty()) {

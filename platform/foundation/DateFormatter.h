@@ -44,7 +44,7 @@ class DateFormatter {
 
   // Re-reads the process's locale and time zone; called when the device's settings change.
   void refreshLocaleAndTimeZone();
-  // "en_US", "de_DE", ...
+  // "en_US", "de_DE", ...; empty means "en_US".
   void setLocaleIdentifier(std::string identifier);
   std::string localeIdentifier() const;
   // An Olson name such as "America/New_York". Empty, or a name ICU does not know, means the

@@ -111,6 +111,7 @@ TEST(DateFormatter, PatternsAndStylesInEnglish) {
        {.pattern = "yyyy-MM-dd", .relative = true},
        kDecember7,
        "2026-12-07"},
+      {"empty locale", {.dateStyle = Style::Medium, .locale = ""}, kDecember7, "Dec 7, 2026"},
       {"year 1970 in the zone", {.pattern = calendarYear}, Date{0}, "Wed, 12-31-1969 07:00 PM"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,187 @@
+#include "libvexlo/VexloUtilsStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "companion/KBUtils.h"
+#include "libvexlo/VexloUtilsFiles.h"
+#include "libvexlo/VexloUtilsPlatform.h"
+#include "platform/device/TemporaryDevice.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StorageTest : public ::testing::Test {
+ protected:
+  device::TemporaryDevice device;
+  std::vector<std::string> logLines;
+  ns::log::Sink previousSink =
+      ns::log::setSink([this](std::string_view l) { logLines.emplace_back(l); });
+  ~StorageTest() override { ns::log::setSink(previousSink); }
+
+  std::string folder() const { return VexloUtils::defaultLocation(0); }
+  void make(const std::string& devicePath, const std::string& contents = "x") {
+    fs::create_directories(fs::path(device.host(devicePath)).parent_path());
+    std::ofstream(device.host(devicePath)) << contents;
+  }
+  static std::vector<std::string> names(const ns::Value& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : *entries.array()) out.push_back(*(*e.dictionary())["name"].string());
+    return out;
+  }
+};
+
+TEST_F(StorageTest, FoldersAndPerTypeLocations) {
+  EXPECT_EQ(folder(), device::Process::current().homeDirectory() + "/Library/Preferences/Vexlo");
+  for (int64_t type : {1, 2, 7, -3}) EXPECT_EQ(VexloUtils::defaultLocation(type), folder());
+  EXPECT_EQ(VexloUtils::appSpecificDefaultLocation(1), folder() + "/Phone");
+  EXPECT_EQ(VexloUtils::appSpecificDefaultLocation(3), folder() + "/Default");
+  EXPECT_EQ(VexloUtils::appSpecificDefaultLocation(-1), folder() + "/Default");
+  EXPECT_NE(logLines.back().find("Invalid apptype supplied: -1"), std::string::npos);
+
+  VexloUtils::createDefaultFolders();
+  EXPECT_TRUE(fs::is_directory(device.host(folder())));
+  EXPECT_NE(logLines.back().find("Folder already exists at '" + folder() + "'."),
+            std::string::npos);
+  // An existing folder or file is not created again.
+  EXPECT_FALSE(VexloUtils::createFolderAt(folder()));
+  make(folder() + "/plain");
+  EXPECT_FALSE(VexloUtils::createFolderAt(folder() + "/plain"));
+  EXPECT_TRUE(VexloUtils::createFolderAt(folder() + "/new/deeper"));
+}
+
+TEST_F(StorageTest, FileTestsLookOnlyAtTheExtension) {
+  for (const char* image : {"a.jpeg", "b.JPG", "c.png", "d.gif", "e.heic", "f.HEIF", "g.tiff",
+                            "h.webp", "holiday.jpg"}) {
+    EXPECT_TRUE(VexloUtils::isImageFile(image)) << image;
+  }
+  for (const char* other : {"a.mov", "b.pdf", "c.caf", "jpg", "d.jpg.txt", ""}) {
+    EXPECT_FALSE(VexloUtils::isImageFile(other)) << other;
+  }
+  EXPECT_TRUE(VexloUtils::isPDFFile("x/Doc.PDF"));
+  EXPECT_FALSE(VexloUtils::isPDFFile("x/Doc.png"));
+}
+
+TEST_F(StorageTest, DefaultNamesCountFromTheProposedName) {
+  make(folder() + "/Family.txt");
+  make(folder() + "/Family - 1.txt");
+  make(folder() + "/Other.csv");
+  EXPECT_EQ(VexloUtils::defaultFileName("Family", 0, 2), "Family - 2");
+  EXPECT_EQ(VexloUtils::defaultFileName("Family", 0, 0), "Family");
+  EXPECT_EQ(VexloUtils::defaultFileName("Other", 0, 0), "Other - 1");
+  EXPECT_TRUE(VexloUtils::isFileAlreadyExists("Family.txt", 0));
+  EXPECT_FALSE(VexloUtils::isFileAlreadyExists("Family.pdf", 0));
+}
+
+TEST_F(StorageTest, ListingsGroupByExtensionNewestFirstAndHideUnfinishedReports) {
+  make(folder() + "/a.pdf");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  make(folder() + "/b.pdf", "longer contents");
+  make(folder() + "/c.txt");
+  make(folder() + "/.c.txt.vxtmp-123-0-abc");  // a report being written
+  ns::Dictionary listing = VexloUtils::allGeneratedReports(0);
+  EXPECT_EQ(listing.keys(), (std::vector<std::string>{"pdf", "txt"}));
+  EXPECT_EQ(names(listing["pdf"]), (std::vector<std::string>{"b.pdf", "a.pdf"}));
+  EXPECT_EQ(names(listing["txt"]), std::vector<std::string>{"c.txt"});
+  const ns::Dictionary& b = *(*listing["pdf"].array())[0].dictionary();
+  EXPECT_EQ(b["path"], ns::Value(folder() + "/b.pdf"));
+  EXPECT_EQ(b[NSFileSize], ns::Value(15));
+  EXPECT_TRUE(b[NSFileCreationDate].date());
+  EXPECT_FALSE(VexloUtils::isFileAlreadyExists(".c.txt.vxtmp-123-0-abc", 0));
+
+  EXPECT_TRUE(VexloUtils::allGeneratedReports(0, "/var/mobile/nowhere").empty());
+  EXPECT_NE(logLines.back().find("Folder doesn't exists at: /var/mobile/nowhere"),
+            std::string::npos);
+
+  ns::Dictionary mine = VexloUtils::allAppSpecificGeneratedReports(0);
+  EXPECT_EQ(mine.keys(), std::vector<std::string>{"0"});
+}
+
+TEST_F(StorageTest, AllApplicationsListingLeavesOutApplicationsWithoutAContainer) {
+  make(folder() + "/m.txt");  // the Messages container (this process's home)
+  auto facetime = device::ensureDataContainer(device::kFaceTime);
+  ASSERT_TRUE(facetime);
+  ns::Dictionary all = VexloUtils::allGeneratedReports();
+  EXPECT_EQ(all.keys(), (std::vector<std::string>{"0", "2"}));
+  EXPECT_EQ(names(all["0"].dictionary()->operator[]("txt")), std::vector<std::string>{"m.txt"});
+  EXPECT_TRUE(all["2"].dictionary()->empty());
+  EXPECT_EQ(KBUtils::applicationDataContainerDirectory(device::kPhone), std::nullopt);
+  EXPECT_EQ(KBUtils::applicationDataContainerDirectory(device::kFaceTime), facetime);
+}
+
+TEST_F(StorageTest, MovingAndCopyingFilesSkipsFoldersAndNeverOverwrites) {
+  const std::string source = "/var/mobile/Old", destination = "/var/mobile/New";
+  fs::create_directories(device.host(source + "/sub"));
+  EXPECT_FALSE(VexloUtils::moveFiles(source, destination));  // only a subfolder: nothing moved
+  EXPECT_TRUE(fs::is_directory(device.host(source + "/sub")));
+
+  make(source + "/a.txt", "a");
+  make(destination + "/taken.txt", "destination's");
+  make(source + "/taken.txt", "source's");
+  VexloUtils::copyFiles(source, destination);
+  EXPECT_EQ(*ns::FileManager::defaultManager().contentsAtPath(destination + "/taken.txt"),
+            "destination's");
+  EXPECT_EQ(*ns::FileManager::defaultManager().contentsAtPath(destination + "/a.txt"), "a");
+  EXPECT_TRUE(fs::exists(device.host(source + "/a.txt")));
+
+  fs::remove(device.host(destination + "/a.txt"));
+  VexloUtils::moveFiles(source, destination);
+  EXPECT_FALSE(fs::exists(device.host(source + "/a.txt")));
+  EXPECT_TRUE(fs::exists(device.host(source + "/taken.txt")));
+  EXPECT_FALSE(fs::exists(device.host(destination + "/sub")));
+
+  EXPECT_TRUE(VexloUtils::moveDirectory(source, "/var/mobile/Moved"));
+  EXPECT_FALSE(VexloUtils::moveDirectory("/var/mobile/Moved", destination));  // exists: refused
+}
+
+TEST_F(StorageTest, VersionTestsReadTheLeadingNumber) {
+  struct Case {
+    const char* version;
+    bool ios11, ios13, ios14;
+  } cases[] = {{"13.5.1", true, true, false},
+               {"14", true, true, true},
+               {"10.3.1", false, false, false},
+               {"", false, false, false}};
+  for (const auto& c : cases) {
+    device::ProcessOptions options{device::kMessages, c.version, std::nullopt, 2.0};
+    ASSERT_TRUE(device::Process::start(device.folder(), options));
+    EXPECT_EQ(VexloUtils::isIOS11(), c.ios11) << c.version;
+    EXPECT_EQ(VexloUtils::isIOS13(), c.ios13) << c.version;
+    EXPECT_EQ(VexloUtils::isIOS14(), c.ios14) << c.version;
+  }
+  // Without an override the version comes from the device's SystemVersion.plist.
+  fs::create_directories(device.host("/System/Library/CoreServices"));
+  ns::PropertyList::write(device::kSystemVersionPath, ns::Dictionary{{"ProductVersion", "12.4.8"}},
+                          ns::PropertyList::Format::XML);
+  ASSERT_TRUE(device::Process::start(device.folder(),
+                                     {device::kMessages, std::nullopt, std::nullopt, 2.0}));
+  EXPECT_TRUE(VexloUtils::isIOS12());
+  EXPECT_FALSE(VexloUtils::isIOS13());
+  EXPECT_FALSE(VexloUtils::anyCustomAppInstalled());
+}
+
+TEST_F(StorageTest, InterfaceLabelsAreEnglishUnlessTheDeviceTranslatesThem) {
+  EXPECT_EQ(KBUtils::localizedLabelFromUIKit("Close"), "Close");
+  fs::create_directories(device.host("/System/Library/Frameworks/UIKit.framework/de.lproj"));
+  ns::PropertyList::write("/System/Library/Frameworks/UIKit.framework/de.lproj/Localizable.strings",
+                          ns::Dictionary{{"Close", "Schließen"}}, ns::PropertyList::Format::XML);
+  ns::PropertyList::write(device::kGlobalPreferencesPath, ns::Dictionary{{"AppleLocale", "de_DE"}},
+                          ns::PropertyList::Format::Binary);
+  ASSERT_TRUE(
+      device::Process::start(device.folder(), {device::kMessages, "14.4", std::nullopt, 2.0}));
+  EXPECT_EQ(KBUtils::localizedLabelFromUIKit("Close"), "Schließen");
+  EXPECT_EQ(KBUtils::localizedLabelFromUIKit("Error"), "Error");
+  ns::PropertyList::write(device::kGlobalPreferencesPath, ns::Dictionary{},
+                          ns::PropertyList::Format::Binary);
+  ASSERT_TRUE(
+      device::Process::start(device.folder(), {device::kMessages, "14.4", std::nullopt, 2.0}));
+}
+
+}  // namespace

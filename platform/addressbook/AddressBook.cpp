@@ -31,7 +31,8 @@ bool sameAddress(std::string_view stored, std::string_view wanted,
 }
 
 std::optional<Person> readPerson(sqlite::Database& db, ABRecordID recordID) {
-  sqlite::Statement person(db, "SELECT ROWID, First, Last, Organization, guid FROM ABPerson WHERE ROWID = ?");
+  sqlite::Statement person(
+      db, "SELECT ROWID, First, Last, Organization, guid FROM ABPerson WHERE ROWID = ?");
   if (!person.ok()) {
     logDatabaseError(db, "reading a person");
     return std::nullopt;
@@ -117,8 +118,8 @@ std::optional<Person> AddressBook::personWithRecordID(ABRecordID recordID) const
 std::optional<Person> AddressBook::me() const {
   auto db = openAddressBookDatabase(path_);
   if (!db) return std::nullopt;
-  sqlite::Statement store(*db,
-                          "SELECT MeIdentifier FROM ABStore WHERE MeIdentifier > 0 ORDER BY ROWID LIMIT 1");
+  sqlite::Statement store(
+      *db, "SELECT MeIdentifier FROM ABStore WHERE MeIdentifier > 0 ORDER BY ROWID LIMIT 1");
   if (!store.ok()) {
     logDatabaseError(*db, "reading the own card");
     return std::nullopt;

@@ -26,7 +26,8 @@ using ABRecordID = int32_t;
 inline constexpr ABRecordID kABRecordInvalidID = -1;
 inline constexpr int kABPersonPhoneProperty = 3;
 inline constexpr int kABPersonEmailProperty = 4;
-inline constexpr const char* kAddressBookPath = "/var/mobile/Library/AddressBook/AddressBook.sqlitedb";
+inline constexpr const char* kAddressBookPath =
+    "/var/mobile/Library/AddressBook/AddressBook.sqlitedb";
 
 // Standard labels as the address book stores them.
 inline constexpr const char* kABMobileLabel = "_$!<Mobile>!$_";
@@ -47,7 +48,7 @@ struct Person {
   std::vector<LabeledValue> phones;  // in the person's own order
   std::vector<LabeledValue> emails;
 
-  std::string contactIdentifier;     // ABPerson.guid, the contact store's name for the person
+  std::string contactIdentifier;  // ABPerson.guid, the contact store's name for the person
 
   // "First Last", either alone, or the organization when both are empty.
   std::string compositeName() const;

@@ -143,12 +143,14 @@ int64_t AddressBookWriter::addEmail(ABRecordID person, std::string_view address,
 
 bool AddressBookWriter::addEntry(int64_t multiValueUID, std::string_view key,
                                  std::string_view value) {
-  sqlite::Statement insertKey(*db_, "INSERT OR IGNORE INTO ABMultiValueEntryKey (value) VALUES (?)");
+  sqlite::Statement insertKey(*db_,
+                              "INSERT OR IGNORE INTO ABMultiValueEntryKey (value) VALUES (?)");
   insertKey.bind(1, key);
   insertKey.step();
-  sqlite::Statement insert(*db_,
-                           "INSERT OR REPLACE INTO ABMultiValueEntry (parent_id, key, value) "
-                           "VALUES (?, (SELECT ROWID FROM ABMultiValueEntryKey WHERE value = ?), ?)");
+  sqlite::Statement insert(
+      *db_,
+      "INSERT OR REPLACE INTO ABMultiValueEntry (parent_id, key, value) "
+      "VALUES (?, (SELECT ROWID FROM ABMultiValueEntryKey WHERE value = ?), ?)");
   insert.bind(1, multiValueUID);
   insert.bind(2, key);
   insert.bind(3, value);

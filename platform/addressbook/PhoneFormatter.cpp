@@ -50,12 +50,9 @@ std::string PhoneFormatter::format(std::string_view text) const {
   if (!parse(text, &number)) return std::string(text);
   const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
   std::string out;
-  std::string region;
-  util.GetRegionCodeForNumber(number, &region);
-  util.Format(number,
-              region == currentRegion() ? PhoneNumberUtil::NATIONAL
-                                        : PhoneNumberUtil::INTERNATIONAL,
-              &out);
+  // By country code, not region: numbers outside any assigned range (555 ones) are still local.
+  bool local = number.country_code() == util.GetCountryCodeForRegion(currentRegion());
+  util.Format(number, local ? PhoneNumberUtil::NATIONAL : PhoneNumberUtil::INTERNATIONAL, &out);
   return out;
 }
 

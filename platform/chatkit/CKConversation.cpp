@@ -114,7 +114,8 @@ std::vector<std::shared_ptr<CKConversation>> loadConversations(
       if (!inserted) {
         Pending& existing = pending[it->second];
         existing.chat.guids.push_back(row.guid);
-        if (std::find(existing.handles.begin(), existing.handles.end(), id) == existing.handles.end()) {
+        if (std::find(existing.handles.begin(), existing.handles.end(), id) ==
+            existing.handles.end()) {
           existing.handles.push_back(id);
         }
         continue;

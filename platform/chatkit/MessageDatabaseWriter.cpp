@@ -116,9 +116,10 @@ std::unique_ptr<MessageDatabaseWriter> MessageDatabaseWriter::create(std::string
 }
 
 int64_t MessageDatabaseWriter::addHandle(std::string_view id, std::string_view service) {
-  sqlite::Statement insert(*db_,
-                           "INSERT OR IGNORE INTO handle (id, country, service, uncanonicalized_id) "
-                           "VALUES (?, 'us', ?, ?)");
+  sqlite::Statement insert(
+      *db_,
+      "INSERT OR IGNORE INTO handle (id, country, service, uncanonicalized_id) "
+      "VALUES (?, 'us', ?, ?)");
   insert.bind(1, id);
   insert.bind(2, service);
   insert.bind(3, id);
@@ -209,7 +210,8 @@ int64_t MessageDatabaseWriter::addAttachment(int64_t message, std::string_view f
   join.bind(2, attachment);
   sqlite::Statement mark(*db_, "UPDATE message SET cache_has_attachments = 1 WHERE ROWID = ?");
   mark.bind(1, message);
-  if (join.step() != sqlite::Statement::Step::Done || mark.step() != sqlite::Statement::Step::Done) {
+  if (join.step() != sqlite::Statement::Step::Done ||
+      mark.step() != sqlite::Statement::Step::Done) {
     return -1;
   }
   return attachment;

@@ -33,15 +33,15 @@ class MessageDatabaseWriter {
  public:
   // Creates (or opens) the database at a device path in WAL mode with every table and index of
   // the schema. Null on failure, with SQLite's message in *error.
-  static std::unique_ptr<MessageDatabaseWriter> create(std::string_view devicePath = kMessageDatabasePath,
-                                                       DateUnit unit = DateUnit::Nanoseconds,
-                                                       std::string* error = nullptr);
+  static std::unique_ptr<MessageDatabaseWriter> create(
+      std::string_view devicePath = kMessageDatabasePath, DateUnit unit = DateUnit::Nanoseconds,
+      std::string* error = nullptr);
 
   // A sender's address ("+15551234567" or an e-mail address) on a service ("SMS", "iMessage").
   int64_t addHandle(std::string_view id, std::string_view service = "iMessage");
   // A chat with its participants. The chat identifier is the handle's id for one-to-one chats.
-  int64_t addChat(std::string_view guid, std::string_view chatIdentifier,
-                  std::string_view service, int style, const std::vector<int64_t>& handles,
+  int64_t addChat(std::string_view guid, std::string_view chatIdentifier, std::string_view service,
+                  int style, const std::vector<int64_t>& handles,
                   std::string_view displayName = {});
 
   struct Message {

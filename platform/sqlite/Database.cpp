@@ -4,11 +4,11 @@
 
 namespace sqlite {
 
-std::unique_ptr<Database> Database::open(const std::string& hostPath, Mode mode,
-                                         int busyTimeoutMs, std::string* error) {
+std::unique_ptr<Database> Database::open(const std::string& hostPath, Mode mode, int busyTimeoutMs,
+                                         std::string* error) {
   sqlite3* db = nullptr;
-  int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
-                                     : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int flags =
+      mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   flags |= SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(hostPath.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -33,8 +33,8 @@ std::string Database::errorMessage() const { return sqlite3_errmsg(db_); }
 int64_t Database::lastInsertRowID() const { return sqlite3_last_insert_rowid(db_); }
 
 Statement::Statement(Database& db, std::string_view sql) {
-  if (sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_,
-                         nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
+      SQLITE_OK) {
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
   }
@@ -55,7 +55,9 @@ bool Statement::bind(int index, std::string_view text) {
                                       SQLITE_UTF8) == SQLITE_OK;
 }
 
-bool Statement::bindNull(int index) { return stmt_ && sqlite3_bind_null(stmt_, index) == SQLITE_OK; }
+bool Statement::bindNull(int index) {
+  return stmt_ && sqlite3_bind_null(stmt_, index) == SQLITE_OK;
+}
 
 void Statement::reset() {
   if (!stmt_) return;

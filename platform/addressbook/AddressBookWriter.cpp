@@ -62,7 +62,8 @@ std::unique_ptr<AddressBookWriter> AddressBookWriter::create(std::string_view de
   auto db = sqlite::Database::open(files.hostPath(devicePath),
                                    sqlite::Database::Mode::ReadWriteCreate, 5000, error);
   if (!db) return nullptr;
-  if (!db->exec("PRAGMA journal_mode=WAL") || !db->exec(kSchema)) {
+  if (!db->exec("PRAGMA journal_mode=WAL") || !db->exec("PRAGMA synchronous=NORMAL") ||
+      !db->exec(kSchema)) {
     if (error) *error = db->errorMessage();
     return nullptr;
   }

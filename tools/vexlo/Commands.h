@@ -1,0 +1,41 @@
+// The commands of `vexlo`. Each plays one process of the phone on the device folder and returns
+// the exit status (0 success, 1 failure with one line on standard error, 2 usage error).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexlo_cli {
+
+struct ExportOptions {
+  std::string conversation;
+  std::optional<int64_t> fileFormat;  // nothing: the settings' default
+  std::optional<int64_t> order;  // 0 oldest first, 1 newest first; nothing: the settings' default
+  std::optional<std::string> name;
+  std::vector<std::string> excludedGuids;
+  bool replace = false;
+};
+
+// SpringBoard's start-up work: migration of old reports and settings provisioning.
+int runSpringBoard(const std::string& folder);
+// Messages: one line per conversation.
+int runConversations(const std::string& folder, bool json);
+// Messages: a whole conversation minus the excluded messages, as a report; prints its host path.
+int runExport(const std::string& folder, const ExportOptions& options);
+// Settings: the reports of every host application, or the removal of one.
+int runReports(const std::string& folder, bool json);
+int runDeleteReport(const std::string& folder, const std::string& name);
+// Settings: the five settings, or a change of one as the settings pane makes it.
+int runSettings(const std::string& folder, bool json);
+int runSetSetting(const std::string& folder, const std::string& key, const std::string& value);
+// The demo device: built when missing, then start-up work and the first conversation exported in
+// the three formats, each by a process of its own.
+int runDemo(const std::string& folder, int64_t generatedMessages);
+
+// Parses "text", "csv", "pdf" / "newest", "oldest".
+std::optional<int64_t> parseFileFormat(const std::string& text);
+std::optional<int64_t> parseOrder(const std::string& text);
+
+}  // namespace vexlo_cli

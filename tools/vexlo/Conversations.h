@@ -1,0 +1,24 @@
+// The device's conversations as the Messages app shows them, and finding one by what a person
+// types: its short id, its display name or one of its chat GUIDs.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/chatkit/CKConversation.h"
+
+namespace vexlo_cli {
+
+// Reads the conversations of the running Messages process's device.
+std::vector<std::shared_ptr<ck::CKConversation>> deviceConversations();
+
+// Eight hex digits derived from the conversation's chat GUIDs: stable across runs.
+std::string shortId(const ck::CKConversation& conversation);
+
+// The conversation the query names, or null with *error telling the close matches.
+std::shared_ptr<ck::CKConversation> findConversation(
+    const std::vector<std::shared_ptr<ck::CKConversation>>& conversations, const std::string& query,
+    std::string* error);
+
+}  // namespace vexlo_cli

@@ -1,0 +1,45 @@
+// The commands that play SpringBoard and the Messages conversation list.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "libvexlo/VexloUtilsMessages.h"
+#include "platform/device/Process.h"
+#include "tools/vexlo/Commands.h"
+#include "tools/vexlo/Conversations.h"
+#include "tools/vexlo/Failure.h"
+#include "tools/vexlo/PhoneDevice.h"
+#include "vexlo/Vexlo.h"
+
+namespace vexlo_cli {
+
+int runSpringBoard(const std::string& folder) {
+  std::string error;
+  if (!startPhoneProcess(folder, device::kSpringBoard, &error)) return fail(error);
+  vexloSpringBoardStartup();
+  return kExitSuccess;
+}
+
+int runConversations(const std::string& folder, bool json) {
+  std::string error;
+  if (!startPhoneProcess(folder, device::kMessages, &error)) return fail(error);
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& conversation : deviceConversations()) {
+    const int64_t count = VexloUtils::totalMessageCount(*conversation);
+    const auto& guids = conversation->chat().guids;
+    if (json) {
+      list.push_back({{"id", shortId(*conversation)},
+                      {"name", conversation->displayName()},
+                      {"messages", count},
+                      {"guids", guids}});
+      continue;
+    }
+    std::string joined;
+    for (const auto& guid : guids) joined += (joined.empty() ? "" : " ") + guid;
+    std::printf("%s  %-30s %8lld  %s\n", shortId(*conversation).c_str(),
+                conversation->displayName().c_str(), static_cast<long long>(count), joined.c_str());
+  }
+  if (json) std::printf("%s\n", list.dump(2).c_str());
+  return kExitSuccess;
+}
+
+}  // namespace vexlo_cli

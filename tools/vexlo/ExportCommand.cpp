@@ -1,0 +1,138 @@
+#include <algorithm>
+
+#include "libvexlo/VXReportsGenerator.h"
+#include "libvexlo/VexloSettings.h"
+#include "libvexlo/VexloUtilsFiles.h"
+#include "libvexlo/VexloUtilsMessages.h"
+#include "libvexlo/VexloUtilsStorage.h"
+#include "platform/device/Process.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "tools/vexlo/Commands.h"
+#include "tools/vexlo/Conversations.h"
+#include "tools/vexlo/Failure.h"
+#include "tools/vexlo/PhoneDevice.h"
+#include "tools/vexlo/Progress.h"
+
+namespace vexlo_cli {
+
+namespace {
+
+// Orders records by date, oldest first for order 0 and newest first otherwise; records of the
+// same date keep their order.
+void sortByDate(ns::Array& records, int64_t order) {
+  auto& items = records.mutableItems();
+  auto dateOf = [](const ns::Value& record) {
+    auto date = record.dictionary() ? (*record.dictionary())["Date"].date() : std::nullopt;
+    return date ? date->secondsSince1970 : 0.0;
+  };
+  std::stable_sort(items.begin(), items.end(), [&](const ns::Value& a, const ns::Value& b) {
+    return order == 0 ? dateOf(a) < dateOf(b) : dateOf(a) > dateOf(b);
+  });
+}
+
+bool isUsableName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// A conversation's name as a file name: a "/" would leave the report folder.
+std::string fileNameFor(std::string displayName) {
+  std::replace(displayName.begin(), displayName.end(), '/', '-');
+  if (displayName.empty() || displayName == "." || displayName == "..")
+    displayName = "Conversation";
+  return displayName;
+}
+
+}  // namespace
+
+std::optional<int64_t> parseFileFormat(const std::string& text) {
+  if (text == "text" || text == "txt") return VXFileFormatText;
+  if (text == "csv") return VXFileFormatCSV;
+  if (text == "pdf") return VXFileFormatPDF;
+  return std::nullopt;
+}
+
+std::optional<int64_t> parseOrder(const std::string& text) {
+  if (text == "newest") return 1;
+  if (text == "oldest") return 0;
+  return std::nullopt;
+}
+
+int runExport(const std::string& folder, const ExportOptions& options) {
+  std::string error;
+  if (!startPhoneProcess(folder, device::kMessages, &error)) return fail(error);
+  if (options.name && !isUsableName(*options.name)) {
+    return fail("a report name cannot be empty, '.', '..' or hold a '/': '" + *options.name + "'");
+  }
+
+  auto conversations = deviceConversations();
+  auto conversation = findConversation(conversations, options.conversation, &error);
+  if (!conversation) return fail(error);
+
+  const VexloSettings& settings = VexloSettings::sharedSettings();
+  const int64_t fileFormat = options.fileFormat.value_or(VexloUtils::defaultFileFormat());
+  if (VXFileExtensionForFormat(fileFormat).empty()) {
+    return fail("the default file format in the settings (" + std::to_string(fileFormat) +
+                ") is not one of text, csv, pdf; give --format");
+  }
+  const int64_t order =
+      options.order.value_or(static_cast<int64_t>(settings.msgDefaultDateSortOrder()));
+
+  Progress progress;
+  progress.step("Reading messages of \"" + conversation->displayName() + "\"");
+  ns::Array records;
+  VexloUtils::allMessagesForConversation(
+      *conversation, options.excludedGuids,
+      [&](const ns::Array& found, bool, bool) { records = found; });
+  progress.done(std::to_string(records.size()) + " records");
+  if (records.empty()) return fail("Unable to load messages.");
+  sortByDate(records, order);
+
+  // The name: the one given, or the conversation's name made free in the report folder.
+  std::string name;
+  if (options.name) {
+    name = *options.name;
+    std::string fileName =
+        ns::pathExtension(name).empty()
+            ? ns::appendingPathExtension(name, VXFileExtensionForFormat(fileFormat))
+            : name;
+    if (VexloUtils::isFileAlreadyExists(fileName, VXAppTypeMessages)) {
+      if (!options.replace) {
+        return fail("a report named '" + fileName +
+                    "' already exists; give --replace to replace it");
+      }
+      ns::Error removal;
+      const std::string path =
+          ns::appendingPathComponent(VexloUtils::defaultLocation(VXAppTypeMessages), fileName);
+      if (!ns::FileManager::defaultManager().removeItem(path, &removal)) {
+        return fail("cannot remove the old report '" + fileName +
+                    "': " + removal.localizedDescription());
+      }
+    }
+  } else {
+    name = VexloUtils::defaultFileName(fileNameFor(conversation->displayName()), VXAppTypeMessages,
+                                       fileFormat);
+  }
+
+  ns::Dictionary request{{"FILE_FORMAT", fileFormat},
+                         {"APP_TYPE", static_cast<int64_t>(VXAppTypeMessages)},
+                         {"COLUMNS", ns::Array{"Name", "Text", "Date"}},
+                         {"RECORDS", std::move(records)},
+                         {"FILE_NAME", name}};
+  progress.step("Writing the " + VXFileFormatName(fileFormat) + " report");
+  std::string written;
+  ns::Error failure;
+  VXReportsGenerator::sharedInstance().generateReport(
+      request, [&](const std::string& path) { written = path; },
+      [&](const ns::Error& e) { failure = e; });
+  progress.done();
+  if (written.empty()) {
+    std::string message = failure.underlyingMessage();
+    if (message.empty()) message = failure.localizedDescription();
+    return fail("the report could not be written: " + message);
+  }
+  std::printf("%s\n", ns::FileManager::defaultManager().hostPath(written).c_str());
+  return kExitSuccess;
+}
+
+}  // namespace vexlo_cli

@@ -1,0 +1,113 @@
+#include "tools/vexlo/PhoneDevice.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "libvexlo/VexloUtilsStorage.h"
+#include "platform/device/Process.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/UIScreen.h"
+
+namespace vexlo_cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMessageDatabase = "var/mobile/Library/SMS/sms.db";
+constexpr const char* kAddressBookDatabase = "var/mobile/Library/AddressBook/AddressBook.sqlitedb";
+constexpr const char* kBundleFolder = "/System/Library/PreferenceBundles/VexloSettings.bundle";
+constexpr const char* kLogFile = "/tmp/Vexlo.log";
+
+// The product logs to standard error, which the phone appends to /tmp/Vexlo.log; here the log
+// file is the device's, so the terminal keeps only the command's own lines.
+void sendLogLinesToDeviceLog() {
+  std::string path = ns::FileManager::defaultManager().hostPath(kLogFile);
+  fs::create_directories(fs::path(path).parent_path());
+  static FILE* log = nullptr;
+  if (log) fclose(log);
+  log = fopen(path.c_str(), "a");
+  if (!log) return;  // no log file: lines go to standard error
+  ns::log::setSink([](std::string_view line) {
+    fwrite(line.data(), 1, line.size(), log);
+    fputc('\n', log);
+    fflush(log);
+  });
+}
+
+// Makes, once, what a copy of a phone's databases lacks.
+bool completeDevice(const std::string& folder, std::string* error) {
+  std::error_code ec;
+  if (!fs::exists(folder + "/User", ec) && !fs::is_symlink(folder + "/User", ec)) {
+    fs::create_directory_symlink("var/mobile", folder + "/User", ec);
+  }
+  fs::create_directories(folder + "/var/mobile/Library/Preferences", ec);
+  fs::create_directories(folder + "/tmp", ec);
+  for (const char* identifier : {device::kMessages, device::kPhone, device::kFaceTime}) {
+    ns::Error failure;
+    if (!device::ensureDataContainer(identifier, &failure)) {
+      *error = "cannot make the data container of " + std::string(identifier) + ": " +
+               failure.localizedDescription();
+      return false;
+    }
+  }
+  // The settings bundle's pictures, at every scale.
+  const std::string bundle = ns::FileManager::defaultManager().hostPath(kBundleFolder);
+  if (!fs::exists(bundle + "/Vexlo.png", ec) && fs::is_directory(VEXLO_BUNDLE_RESOURCES, ec)) {
+    fs::create_directories(bundle, ec);
+    for (const auto& entry : fs::directory_iterator(VEXLO_BUNDLE_RESOURCES, ec)) {
+      if (entry.path().extension() == ".png") {
+        fs::copy_file(entry.path(), bundle + "/" + entry.path().filename().string(),
+                      fs::copy_options::skip_existing, ec);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string deviceFolderFrom(const std::string& option) {
+  if (!option.empty()) return option;
+  if (const char* environment = std::getenv("VEXLO_DEVICE"); environment && *environment)
+    return environment;
+  return "./device";
+}
+
+bool startPhoneProcess(const std::string& hostFolder, const std::string& bundleIdentifier,
+                       std::string* error) {
+  std::error_code ec;
+  if (!fs::is_directory(hostFolder, ec)) {
+    *error = "no device folder at '" + hostFolder + "'; run 'vexlo demo' to make the demo device";
+    return false;
+  }
+  const std::string folder = fs::absolute(hostFolder, ec).lexically_normal().string();
+  if (!fs::exists(folder + "/" + kMessageDatabase, ec) &&
+      !fs::exists(folder + "/" + kAddressBookDatabase, ec)) {
+    *error = "'" + hostFolder +
+             "' holds no phone files (var/mobile/Library/SMS/sms.db); run 'vexlo demo' to make the "
+             "demo device";
+    return false;
+  }
+  ns::FileManager::defaultManager().setRoot(folder);
+  if (!completeDevice(folder, error)) return false;
+  ns::Error failure;
+  device::ProcessOptions options;
+  options.bundleIdentifier = bundleIdentifier;
+  if (!device::Process::start(folder, options, &failure)) {
+    *error =
+        "cannot start " + bundleIdentifier + " on the device: " + failure.localizedDescription();
+    return false;
+  }
+  graphics::UIScreen::mainScreen().setScale(device::Process::current().screenScale());
+  sendLogLinesToDeviceLog();
+  return true;
+}
+
+}  // namespace vexlo_cli

@@ -1,0 +1,118 @@
+// The commands that play the settings pages of the Settings app.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "libvexlo/VXReportsGenerator.h"
+#include "libvexlo/VexloSettings.h"
+#include "platform/device/Process.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/notify/Notify.h"
+#include "tools/vexlo/Commands.h"
+#include "tools/vexlo/Failure.h"
+#include "tools/vexlo/PhoneDevice.h"
+
+namespace vexlo_cli {
+
+namespace {
+
+std::optional<bool> parseSwitch(const std::string& text) {
+  if (text == "on" || text == "yes" || text == "true" || text == "1") return true;
+  if (text == "off" || text == "no" || text == "false" || text == "0") return false;
+  return std::nullopt;
+}
+
+std::string formatWord(uint64_t code) {
+  switch (code) {
+    case VXFileFormatCSV:
+      return "csv";
+    case VXFileFormatPDF:
+      return "pdf";
+    case VXFileFormatText:
+      return "text";
+    default:
+      return std::to_string(code);
+  }
+}
+
+}  // namespace
+
+int runSettings(const std::string& folder, bool json) {
+  std::string error;
+  if (!startPhoneProcess(folder, device::kPreferences, &error)) return fail(error);
+  const VexloSettings& s = VexloSettings::sharedSettings();
+  const std::string order = s.msgDefaultDateSortOrder() == 0 ? "oldest" : "newest";
+  if (json) {
+    nlohmann::json out = {{"enabled", s.isVexloEnabled()},
+                          {"messages", s.isVexloEnabledMessages()},
+                          {"phone", s.isVexloEnabledPhone()},
+                          {"format", formatWord(s.msgDefaultFileFormat())},
+                          {"order", order}};
+    std::printf("%s\n", out.dump(2).c_str());
+    return kExitSuccess;
+  }
+  std::printf("enabled   %s\nmessages  %s\nphone     %s\nformat    %s\norder     %s\n",
+              s.isVexloEnabled() ? "on" : "off", s.isVexloEnabledMessages() ? "on" : "off",
+              s.isVexloEnabledPhone() ? "on" : "off", formatWord(s.msgDefaultFileFormat()).c_str(),
+              order.c_str());
+  return kExitSuccess;
+}
+
+int runSetSetting(const std::string& folder, const std::string& key, const std::string& value) {
+  // The key, its stored value and the notification the settings pane posts for it.
+  std::string settingsKey, notification;
+  ns::Value stored;
+  if (key == "enabled" || key == "messages" || key == "phone") {
+    auto on = parseSwitch(value);
+    if (!on) return fail("'" + value + "' is not on or off", kExitUsage);
+    stored = *on;
+    settingsKey = key == "enabled"    ? kVexloEnabledKey
+                  : key == "messages" ? kVexloEnabledMessagesKey
+                                      : kVexloEnabledPhoneKey;
+    notification = key == "enabled"    ? kVexloEnabledNotification
+                   : key == "messages" ? kVexloMessagesEnabledNotification
+                                       : "";
+  } else if (key == "format") {
+    auto format = parseFileFormat(value);
+    if (!format) return fail("unknown format '" + value + "'; use text, csv or pdf", kExitUsage);
+    stored = *format, settingsKey = kVexloDefaultFileFormatKey,
+    notification = kVexloFileFormatChangedNotification;
+  } else if (key == "order") {
+    auto order = parseOrder(value);
+    if (!order) return fail("unknown order '" + value + "'; use newest or oldest", kExitUsage);
+    stored = *order, settingsKey = kVexloDefaultDateSortOrderKey,
+    notification = kVexloDateSortChangedNotification;
+  } else {
+    return fail("unknown setting '" + key + "'; use enabled, messages, phone, format or order",
+                kExitUsage);
+  }
+
+  std::string error;
+  if (!startPhoneProcess(folder, device::kPreferences, &error)) return fail(error);
+  const std::string path = ns::appendingPathComponent(
+      ns::appendingPathComponent(device::Process::current().homeDirectory(), "Library/Preferences"),
+      kVexloSettingsFileName);
+  // The pane starts from the file as it is; a damaged file is not overwritten.
+  ns::Dictionary settings;
+  if (ns::FileManager::defaultManager().fileExists(path)) {
+    auto existing = VexloSettings::settingsDictionary(path, "com.kelbrin.vexlo");
+    if (!existing)
+      return fail("the settings file '" + ns::FileManager::defaultManager().hostPath(path) +
+                  "' cannot be read; nothing was written");
+    settings = *existing;
+  }
+  settings.set(settingsKey, stored);
+  ns::Error failure;
+  if (!ns::PropertyList::write(path, settings, ns::PropertyList::Format::Binary, &failure)) {
+    VXLogLine("com.kelbrin.Vexlo: Error => Unable to save settings to %@ and settings: %@", path,
+              settings);
+    return fail("cannot write the settings: " + failure.localizedDescription());
+  }
+  VexloSettings::sharedSettings().loadSettings();
+  if (!notification.empty()) notify::post(notification);
+  return kExitSuccess;
+}
+
+}  // namespace vexlo_cli

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <poppler.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -135,15 +136,15 @@ std::vector<CGRect> PDFDocument::imageRects(int index) const {
   std::vector<CGRect> out;
   PageRef ref(document_, index);
   if (!ref.page) return out;
-  double pageHeight = pageSize(index).height;
   GList* list = poppler_page_get_image_mapping(ref.page);
   for (GList* l = list; l; l = l->next) {
-    auto* m = static_cast<PopplerImageMapping*>(l->data);
-    // Image areas come in PDF coordinates (origin bottom-left).
-    out.push_back(CGRect::make(m->area.x1, pageHeight - m->area.y2, m->area.x2 - m->area.x1,
-                               m->area.y2 - m->area.y1));
+    const PopplerRectangle& a = static_cast<PopplerImageMapping*>(l->data)->area;
+    out.push_back(rectFrom(a));
   }
   poppler_page_free_image_mapping(list);
+  std::sort(out.begin(), out.end(), [](const CGRect& a, const CGRect& b) {
+    return a.minY() != b.minY() ? a.minY() < b.minY() : a.minX() < b.minX();
+  });
   return out;
 }
 

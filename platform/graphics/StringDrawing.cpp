@@ -65,6 +65,8 @@ TextLayout::TextLayout(const std::string& text, const UIFont& font, double width
     g_free(valid);
   }
 
+  // Empty text takes no room, as on the platform.
+  if (text.empty()) return;
   PangoRectangle logical;
   pango_layout_get_extents(layout_, nullptr, &logical);
   double w = std::ceil(static_cast<double>(logical.width) / PANGO_SCALE - kEpsilon);

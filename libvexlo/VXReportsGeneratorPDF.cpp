@@ -1,0 +1,246 @@
+// The PDF writer: a title block, a heading row over a rule, then one row of cells per record in
+// 250-point columns; text wraps in its column, attachments show as thumbnails, pages break at the
+// bottom limit and every page with a cell carries its number.
+#include <algorithm>
+
+#include "libvexlo/VXReportFormat.h"
+#include "libvexlo/VXReportsGenerator.h"
+#include "libvexlo/VXReportsGeneratorPDFCells.h"
+#include "libvexlo/VexloUtilsFiles.h"
+#include "libvexlo/VexloUtilsImages.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/PDFContext.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
+#include "platform/graphics/UIImage.h"
+
+using graphics::CGPoint;
+using graphics::CGRect;
+using graphics::CGSize;
+using graphics::NSLineBreakMode;
+using graphics::NSTextAlignment;
+using graphics::UIColor;
+using graphics::UIFont;
+
+namespace {
+
+constexpr double kPageWidth = 762;
+constexpr double kPageHeight = 792;
+constexpr double kTop = 50;
+constexpr double kHeaderX = 110;
+constexpr double kContentWidth = 662;
+constexpr double kTitleWidth = 250;
+constexpr double kGapAfterHeader = 30;
+constexpr double kColumnWidth = 250;
+constexpr double kColumnLeft = 50;
+constexpr double kRowGap = 10;
+constexpr double kBottomLimit = 692;
+constexpr double kPageNumberTop = 720;
+constexpr double kPageNumberAreaHeight = 72;
+constexpr const char* kWebAddress = "https://vexlo.app";
+
+const CGRect kPageBounds = CGRect::make(0, 0, kPageWidth, kPageHeight);
+
+std::string localized(std::string_view text) {
+  return ns::Bundle::mainBundle().localizedString(text);
+}
+
+// Lays out the rows of one report. Text cells taller than a whole page are split between lines
+// over as many pages as they need, so nothing of a long message is lost.
+class RowLayout {
+ public:
+  RowLayout(VXReportsGenerator& generator, graphics::PDFContext& context, double y)
+      : generator_(generator), context_(context), y_(y) {}
+
+  void addRow(VXPDFCellMaker& cells, const ns::Dictionary* record,
+              const std::vector<std::string>& fields) {
+    double x = 0;
+    double tallest = 0;
+    for (const auto& field : fields) {
+      VXPDFCell cell = cells.cell(field, record ? record->get(field) : nullptr);
+      CGSize size = cell.size();
+      if (size.height + y_ > kBottomLimit) newPage();
+      if (cell.text && size.height > kBottomLimit - kTop) {
+        size.height = drawSplit(*cell.text, x + kColumnLeft);
+      } else {
+        numberPage();
+        CGPoint origin{x + kColumnLeft, y_};
+        if (cell.text) cell.text->draw(context_, origin);
+        if (cell.image) context_.drawImage(*cell.image, CGRect{origin, size});
+      }
+      x += kColumnWidth;
+      tallest = std::max(tallest, size.height);
+    }
+    y_ += tallest + kRowGap;
+  }
+
+ private:
+  void newPage() {
+    context_.beginPage(kPageBounds);
+    y_ = kTop;
+    ++pageNumber_;
+  }
+  // The number goes on a page once, when the page receives its first cell.
+  void numberPage() {
+    if (numberedPage_ == pageNumber_) return;
+    generator_.drawPageNumber(context_, pageNumber_);
+    numberedPage_ = pageNumber_;
+  }
+  // Draws the text from the top of the current (fresh) page on, page after page; returns the
+  // height of its last part, which stays on the current page.
+  double drawSplit(const graphics::TextLayout& text, double x) {
+    const size_t count = text.lines().size();
+    size_t first = 0;
+    for (;;) {
+      size_t end = first + 1;  // at least one line per page, so the loop always advances
+      while (end < count && y_ + text.heightOfLines(first, end + 1) <= kBottomLimit) ++end;
+      numberPage();
+      text.drawLines(context_, {x, y_}, first, end);
+      if (end >= count) return text.heightOfLines(first, end);
+      first = end;
+      newPage();
+    }
+  }
+
+  VXReportsGenerator& generator_;
+  graphics::PDFContext& context_;
+  double y_;
+  int64_t pageNumber_ = 1;
+  int64_t numberedPage_ = 0;
+};
+
+}  // namespace
+
+std::optional<ns::Error> VXReportsGenerator::generatePDFReport(const std::string& path,
+                                                               const ns::Value& format,
+                                                               const ns::Value& columns,
+                                                               const ns::Value& records) {
+  ns::Error error;
+  auto reportFormat = VXReportFormat::parse(format, &error);
+  if (!reportFormat) return error;
+
+  ns::DateFormatter& formatter = VexloUtils::dateFormatter();
+  auto context = graphics::PDFContext::create(path, CGRect::make(0, 0, 612, 792));
+  if (!context)
+    return ns::Error::withMessage(VXErrorUnableToCreate, localized("Unable to generate."));
+
+  const UIFont titleFont = UIFont::fontWithName("Helvetica-Bold", 20);
+  const UIFont cellFont = UIFont::fontWithName("Verdana", 14);
+  const UIFont smallFont = UIFont::fontWithName("Verdana", 10);
+  const auto wrap = NSLineBreakMode::ByWordWrapping;
+
+  context->beginPage(kPageBounds);
+  double y = kTop;
+  if (auto logo = VexloUtils::imageWithFileName("Vexlo")) {
+    context->drawImage(*logo, CGRect::make(50, 50, 48, 48));
+  }
+
+  const std::string title = localized("Vexlo");
+  CGSize size = sizeForString(title, titleFont, kContentWidth, wrap);
+  drawString(*context, title, {kHeaderX, y}, kTitleWidth, titleFont, wrap);
+
+  formatter.refreshLocaleAndTimeZone();
+  formatter.setDateStyle(ns::DateFormatter::Style::Medium);
+  formatter.setTimeStyle(ns::DateFormatter::Style::Short);
+  formatter.setDoesRelativeDateFormatting(false);
+  const std::string generated = ns::stringWithFormat(
+      localized("This report was generated on %@ by using Vexlo - a new reports generation tweak "
+                "for your iDevice."),
+      formatter.stringFromDate(ns::Date::now()));
+  // Wrapped rather than cut off: in a wide font the sentence is longer than one line.
+  y += size.height;
+  size = sizeForString(generated, smallFont, CGSize{kContentWidth, graphics::CGFloatMax}, wrap);
+  drawString(*context, generated, CGRect{{kHeaderX, y}, {kContentWidth, size.height}}, smallFont,
+             wrap, NSTextAlignment::Left);
+
+  y += size.height;
+  const std::string visit = localized("For more information, please visit at");
+  size = sizeForString(visit, smallFont, kContentWidth, wrap);
+  drawString(*context, visit, {kHeaderX, y}, kContentWidth, smallFont, wrap);
+  context->setFillColor(UIColor::blueColor());
+  drawString(*context, std::string(" ") + kWebAddress, {kHeaderX + size.width, y}, kContentWidth,
+             smallFont, wrap);
+  context->setFillColor(UIColor::blackColor());
+  y += size.height + kGapAfterHeader;
+
+  const UIFont headingFont = UIFont::fontWithName("Helvetica-Bold", 16);
+  if (const ns::Array* headings = columns.array()) {
+    double x = 0;
+    for (const ns::Value& heading : *headings) {
+      const std::string text = heading.description();
+      drawString(*context, text, {x + kColumnLeft, y}, kColumnWidth, headingFont, wrap);
+      x += kColumnWidth;
+      size = sizeForString(text, headingFont, kContentWidth, wrap);
+    }
+  }
+  y += size.height;
+
+  context->setStrokeColor(UIColor::darkGrayColor());
+  context->setLineWidth(2);
+  context->moveToPoint({45, y});
+  context->addLineToPoint({712, y});
+  context->strokePath();
+  context->setFillColor(UIColor::darkGrayColor());
+
+  // The date pattern is set after the generation line has been formatted with styles.
+  VXReportDateText dates;
+  VXPDFCellMaker cells(cellFont, kColumnWidth, dates);
+  RowLayout rows(*this, *context, y);
+  if (const ns::Array* list = records.array()) {
+    for (const ns::Value& record : *list)
+      rows.addRow(cells, record.dictionary(), reportFormat->fields);
+  }
+
+  if (!context->close(&error)) {
+    VXLogError("Error while writing to file. Error: %@", error.localizedDescription());
+    return error;
+  }
+  VXLogInfo("Writing data to file %@", path);
+  return std::nullopt;
+}
+
+void VXReportsGenerator::drawPageNumber(graphics::PDFContext& context, int64_t pageNumber) {
+  const std::string text = ns::stringWithFormat("%d", pageNumber);
+  const UIFont font = UIFont::systemFontOfSize(12);
+  CGSize size = sizeForString(text, font, CGSize{kPageWidth, kPageNumberAreaHeight},
+                              NSLineBreakMode::ByClipping);
+  drawString(context, text,
+             CGRect::make((kPageWidth - size.width) / 2, kPageNumberTop + size.height / 2,
+                          size.width, size.height),
+             font);
+}
+
+CGSize VXReportsGenerator::sizeForString(const std::string& text, const UIFont& font,
+                                         CGSize constrainedToSize) {
+  return graphics::sizeWithFont(text, font, constrainedToSize, NSLineBreakMode::ByWordWrapping);
+}
+
+CGSize VXReportsGenerator::sizeForString(const std::string& text, const UIFont& font,
+                                         CGSize constrainedToSize, NSLineBreakMode lineBreakMode) {
+  return graphics::sizeWithFont(text, font, constrainedToSize, lineBreakMode);
+}
+
+CGSize VXReportsGenerator::sizeForString(const std::string& text, const UIFont& font,
+                                         double forWidth, NSLineBreakMode lineBreakMode) {
+  return graphics::sizeWithFont(text, font, forWidth, lineBreakMode);
+}
+
+void VXReportsGenerator::drawString(graphics::PDFContext& context, const std::string& text,
+                                    CGPoint atPoint, double forWidth, const UIFont& font,
+                                    NSLineBreakMode lineBreakMode) {
+  graphics::drawAtPoint(context, text, atPoint, forWidth, font, lineBreakMode);
+}
+
+void VXReportsGenerator::drawString(graphics::PDFContext& context, const std::string& text,
+                                    CGRect inRect, const UIFont& font) {
+  graphics::drawInRect(context, text, inRect, font, NSLineBreakMode::ByWordWrapping,
+                       NSTextAlignment::Left);
+}
+
+void VXReportsGenerator::drawString(graphics::PDFContext& context, const std::string& text,
+                                    CGRect inRect, const UIFont& font,
+                                    NSLineBreakMode lineBreakMode, NSTextAlignment alignment) {
+  graphics::drawInRect(context, text, inRect, font, lineBreakMode, alignment);
+}

@@ -24,6 +24,9 @@ namespace VexloUtils {
 inline constexpr const char* kAddressBookChangedNotification =
     "__ABDataBaseChangedByOtherProcessNotification";
 
+// Registers the observer of the address-book change notification for this process. Once per
+// process; later calls do nothing. Callbacks arrive on the main queue, which the process drives.
+void load();
 // The change observer's body: schedules loadAddressBook on the global queue when the name is the
 // address-book change name.
 void addressBookChanged(const std::string& name);

@@ -5,8 +5,9 @@
 // observing process's main queue, so a process that observes must drive it (dispatch's
 // runMainLoopUntil or runMainQueueUntilIdle). All functions may be called from any thread.
 //
-// Processes meet in a folder of the device folder ("/var/run/vexlo-notify"); a process takes
-// part with the device folder that is current when it posts or adds its first observer.
+// Processes meet in a folder of the device folder ("/var/run/vexlo-notify"). A post goes to the
+// current device folder; this process listens in the one that was current when an observer was
+// last added (tests that switch device folders move the listening along that way).
 #pragma once
 
 #include <cstddef>

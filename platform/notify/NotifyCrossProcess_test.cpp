@@ -94,7 +94,7 @@ TEST_F(NotifyCrossProcessTest, ASocketLeftByAKilledProcessIsRemovedAndOthersStil
 TEST_F(NotifyCrossProcessTest, AStoppedProcessDoesNotHoldUpPosters) {
   auto stopped = startObserver(1, {kEnabled});
   ASSERT_TRUE(stopped);
-  stopped->signal(SIGSTOP);
+  ASSERT_TRUE(stopped->stop());
 
   auto received = std::make_shared<int>(0);
   const Token token = addObserver(kEnabled, [received](const std::string&) { ++*received; });

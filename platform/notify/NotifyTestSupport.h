@@ -135,6 +135,13 @@ class Peer {
 
   void signal(int number) { ::kill(pid_, number); }
 
+  // Stops the peer and returns once every one of its threads has stopped.
+  bool stop() {
+    if (::kill(pid_, SIGSTOP) != 0) return false;
+    int status = 0;
+    return ::waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
+  }
+
  private:
   Peer(pid_t pid, int out) : pid_(pid), out_(out) {}
   pid_t pid_;

@@ -30,8 +30,8 @@ struct Registry {
 };
 
 Registry& registry() {
-  static Registry* shared =
-      new Registry;  // never destroyed: the receiver thread may outlive main()
+  // Never destroyed: the receiver thread may outlive main().
+  static Registry* shared = new Registry;
   return *shared;
 }
 

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <random>
 #include <vector>
 
@@ -22,8 +24,14 @@ namespace {
 // "<pid>-<random>": the pid says whose it is, the random part makes every binding unique, so
 // a name refused as stale can never come back to life as another process's socket.
 std::string uniqueSocketName() {
-  std::random_device device;
-  const uint64_t nonce = (static_cast<uint64_t>(device()) << 32) | device();
+  uint64_t nonce;
+  try {
+    std::random_device device;
+    nonce = (static_cast<uint64_t>(device()) << 32) | device();
+  } catch (const std::exception&) {
+    // No entropy source: the clock still separates two bindings of one pid.
+    nonce = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
   char text[48];
   std::snprintf(text, sizeof text, "%ld-%016llx", static_cast<long>(::getpid()),
                 static_cast<unsigned long long>(nonce));

@@ -4,6 +4,7 @@
 
 #include "tools/vexlo/Commands.h"
 #include "tools/vexlo/Failure.h"
+#include "tools/vexlo/PhoneDevice.h"
 
 int main(int argc, char** argv) {
   using namespace vexlo_cli;

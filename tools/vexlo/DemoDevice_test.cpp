@@ -28,6 +28,22 @@ std::string makeTemporaryFolder() {
   return pattern;
 }
 
+// A scratch folder removed again however the test ends.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() : path_(makeTemporaryFolder()) {}
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -278,7 +294,8 @@ TEST_F(DemoDeviceTest, AttachmentFilesLieWhereTheDatabaseSaysAndOpen) {
 }
 
 TEST(DemoDeviceBuild, LeavesAnExistingMessageDatabaseAlone) {
-  std::string folder = makeTemporaryFolder();
+  TemporaryFolder scratch;
+  const std::string& folder = scratch.path();
   bool created = false;
   std::string error;
   ASSERT_TRUE(demo::buildDemoDevice(folder, {}, &created, &error)) << error;
@@ -292,11 +309,11 @@ TEST(DemoDeviceBuild, LeavesAnExistingMessageDatabaseAlone) {
   EXPECT_EQ(readFile(database), before);
   EXPECT_EQ(fs::last_write_time(database), modified);
   EXPECT_FALSE(fs::exists(database.string() + ".building"));
-  fs::remove_all(folder);
 }
 
 TEST(DemoDeviceBuild, CopiedPhoneFolderWithOnlyAMessageDatabaseGetsNothingAdded) {
-  std::string folder = makeTemporaryFolder();
+  TemporaryFolder scratch;
+  const std::string& folder = scratch.path();
   fs::create_directories(fs::path(folder) / "var/mobile/Library/SMS");
   std::ofstream(fs::path(folder) / "var/mobile/Library/SMS/sms.db") << "copied from a phone";
   bool created = true;
@@ -306,11 +323,11 @@ TEST(DemoDeviceBuild, CopiedPhoneFolderWithOnlyAMessageDatabaseGetsNothingAdded)
   EXPECT_EQ(readFile(fs::path(folder) / "var/mobile/Library/SMS/sms.db"), "copied from a phone");
   EXPECT_FALSE(fs::exists(fs::path(folder) / "var/mobile/Library/AddressBook"));
   EXPECT_FALSE(fs::exists(fs::path(folder) / "System"));
-  fs::remove_all(folder);
 }
 
 TEST(DemoDeviceBuild, FailsWithOneLineWhenTheFolderCannotBeMade) {
-  std::string folder = makeTemporaryFolder();
+  TemporaryFolder scratch;
+  const std::string& folder = scratch.path();
   std::ofstream(fs::path(folder) / "file") << "in the way";
   bool created = true;
   std::string error;
@@ -318,11 +335,11 @@ TEST(DemoDeviceBuild, FailsWithOneLineWhenTheFolderCannotBeMade) {
   EXPECT_FALSE(created);
   EXPECT_NE(error.find(folder + "/file/device"), std::string::npos) << error;
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-  fs::remove_all(folder);
 }
 
 TEST(DemoDeviceBuild, GeneratedConversationHasExactlyTheMessagesAsked) {
-  std::string folder = makeTemporaryFolder();
+  TemporaryFolder scratch;
+  const std::string& folder = scratch.path();
   bool created = false;
   std::string error;
   ASSERT_TRUE(demo::buildDemoDevice(folder, {.generatedMessages = 1000}, &created, &error))
@@ -357,7 +374,6 @@ TEST(DemoDeviceBuild, GeneratedConversationHasExactlyTheMessagesAsked) {
       openReadOnly(fs::path(folder) / "var/mobile/Library/AddressBook/AddressBook.sqlitedb");
   ASSERT_TRUE(book);
   EXPECT_EQ(count(*book, "SELECT COUNT(*) FROM ABPerson"), 3 + 25);
-  fs::remove_all(folder);
 }
 
 }  // namespace

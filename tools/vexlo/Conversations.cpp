@@ -6,6 +6,8 @@
 #include "libvexlo/VexloUtilsMessages.h"
 #include "platform/addressbook/AddressBook.h"
 #include "platform/device/Process.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/sqlite/Database.h"
 
 namespace vexlo_cli {
 
@@ -34,6 +36,21 @@ size_t distance(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+bool checkMessageDatabase(std::string* error) {
+  const std::string path =
+      ns::FileManager::defaultManager().hostPath(VexloUtils::kMessageDatabasePath);
+  std::string message;
+  auto db = sqlite::Database::open(path, sqlite::Database::Mode::ReadOnly, 2000, &message);
+  if (db) {
+    sqlite::Statement count(
+        *db, "SELECT count(*) FROM message m JOIN chat_message_join j ON j.message_id = m.ROWID");
+    if (count.ok() && count.step() == sqlite::Statement::Step::Row) return true;
+    message = db->errorMessage();
+  }
+  *error = "the message database '" + path + "' cannot be read: " + message;
+  return false;
+}
 
 std::vector<std::shared_ptr<ck::CKConversation>> deviceConversations() {
   auto addressBook = ab::AddressBook::create();

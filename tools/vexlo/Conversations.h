@@ -10,6 +10,10 @@
 
 namespace vexlo_cli {
 
+// True when the device's message database can be read; otherwise *error says why (missing,
+// corrupt, not a message database, locked).
+bool checkMessageDatabase(std::string* error);
+
 // Reads the conversations of the running Messages process's device.
 std::vector<std::shared_ptr<ck::CKConversation>> deviceConversations();
 

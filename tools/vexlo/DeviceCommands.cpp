@@ -22,6 +22,7 @@ int runSpringBoard(const std::string& folder) {
 int runConversations(const std::string& folder, bool json) {
   std::string error;
   if (!startPhoneProcess(folder, device::kMessages, &error)) return fail(error);
+  if (!checkMessageDatabase(&error)) return fail(error);
   nlohmann::json list = nlohmann::json::array();
   for (const auto& conversation : deviceConversations()) {
     const int64_t count = VexloUtils::totalMessageCount(*conversation);

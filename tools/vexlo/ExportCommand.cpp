@@ -61,6 +61,7 @@ std::optional<int64_t> parseOrder(const std::string& text) {
 int runExport(const std::string& folder, const ExportOptions& options) {
   std::string error;
   if (!startPhoneProcess(folder, device::kMessages, &error)) return fail(error);
+  if (!checkMessageDatabase(&error)) return fail(error);
   if (options.name && !isUsableName(*options.name)) {
     return fail("a report name cannot be empty, '.', '..' or hold a '/': '" + *options.name + "'");
   }

@@ -36,7 +36,8 @@ class ImagesTest : public ::testing::Test {
   static void expectAll(const graphics::UIImage& image, RGBA colour) {
     for (int y = 0; y < image.pixelHeight(); ++y)
       for (int x = 0; x < image.pixelWidth(); ++x)
-        ASSERT_TRUE(near(image.pixelAt(x, y), colour, 30)) << x << "," << y << " " << image.pixelAt(x, y);
+        ASSERT_TRUE(near(image.pixelAt(x, y), colour, 30))
+            << x << "," << y << " " << image.pixelAt(x, y);
   }
 };
 
@@ -46,8 +47,8 @@ TEST_F(ImagesTest, BundleImagesFollowTheScreenScale) {
     double scale;
     std::string name;
     int pixels;  // "check" is 24 points
-  } cases[] = {{1.0, "check", 24}, {1.5, "check", 24}, {2.0, "check", 48}, {3.0, "check", 72},
-               {3.0, "check.png", 24}, {2.0, "uncheck@3x.png", 72}};
+  } cases[] = {{1.0, "check", 24}, {1.5, "check", 24},     {2.0, "check", 48},
+               {3.0, "check", 72}, {3.0, "check.png", 24}, {2.0, "uncheck@3x.png", 72}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " at " + std::to_string(c.scale));
     graphics::UIScreen::mainScreen().setScale(c.scale);
@@ -55,7 +56,8 @@ TEST_F(ImagesTest, BundleImagesFollowTheScreenScale) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixelWidth(), c.pixels);
   }
-  for (const char* name : {"Vexlo", "action", "generate", "cancel", "nav", "twitter", "csv", "pdf", "txt"}) {
+  for (const char* name :
+       {"Vexlo", "action", "generate", "cancel", "nav", "twitter", "csv", "pdf", "txt"}) {
     for (double scale : {1.0, 2.0, 3.0}) {
       graphics::UIScreen::mainScreen().setScale(scale);
       EXPECT_TRUE(VexloUtils::imageWithFileName(name)) << name << " at " << scale;
@@ -116,8 +118,8 @@ TEST_F(ImagesTest, FileThumbnailsDecodeEveryFormat) {
   struct Case {
     const char* name;
     TestFormat format;
-  } cases[] = {{"/p/a.png", TestFormat::PNG}, {"/p/a.jpeg", TestFormat::JPEG},
-               {"/p/a.gif", TestFormat::GIF}, {"/p/a.heic", TestFormat::HEIC},
+  } cases[] = {{"/p/a.png", TestFormat::PNG},   {"/p/a.jpeg", TestFormat::JPEG},
+               {"/p/a.gif", TestFormat::GIF},   {"/p/a.heic", TestFormat::HEIC},
                {"/p/a.tiff", TestFormat::TIFF}, {"/p/a.bmp", TestFormat::BMP}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

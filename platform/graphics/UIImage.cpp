@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <regex>
 #include <string_view>
 
 #include "platform/foundation/FileManager.h"
@@ -44,6 +43,8 @@ void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
   state->height = height;
   if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > UIImage::kMaxPixelCount) {
     state->refused = true;
+    // A zero size makes the loaders give up before they allocate the picture.
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
     return;
   }
   double shortSide = std::min(width, height);
@@ -99,10 +100,12 @@ cairo_surface_t* surfaceFromPixbuf(GdkPixbuf* pixbuf) {
 
 // "name@2x.png" -> 2; anything else -> 1.
 double scaleFromFileName(const std::string& path) {
-  static const std::regex pattern(R"(@([1-9])x$)");
-  std::smatch m;
   std::string base = ns::deletingPathExtension(ns::lastPathComponent(path));
-  if (std::regex_search(base, m, pattern)) return std::stod(m[1].str());
+  size_t n = base.size();
+  if (n >= 3 && base[n - 3] == '@' && base[n - 2] >= '1' && base[n - 2] <= '9' &&
+      base[n - 1] == 'x') {
+    return base[n - 2] - '0';
+  }
   return 1;
 }
 

@@ -19,16 +19,22 @@ namespace vexlo_cli {
 namespace {
 
 // Orders records by date, oldest first for order 0 and newest first otherwise; records of the
-// same date keep their order.
+// same date keep their order. Dates are read once, not per comparison.
 void sortByDate(ns::Array& records, int64_t order) {
   auto& items = records.mutableItems();
-  auto dateOf = [](const ns::Value& record) {
-    auto date = record.dictionary() ? (*record.dictionary())["Date"].date() : std::nullopt;
-    return date ? date->secondsSince1970 : 0.0;
-  };
-  std::stable_sort(items.begin(), items.end(), [&](const ns::Value& a, const ns::Value& b) {
-    return order == 0 ? dateOf(a) < dateOf(b) : dateOf(a) > dateOf(b);
+  std::vector<std::pair<double, size_t>> keys(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const ns::Dictionary* record = items[i].dictionary();
+    auto date = record ? (*record)["Date"].date() : std::nullopt;
+    keys[i] = {date ? date->secondsSince1970 : 0.0, i};
+  }
+  std::stable_sort(keys.begin(), keys.end(), [order](const auto& a, const auto& b) {
+    return order == 0 ? a.first < b.first : a.first > b.first;
   });
+  std::vector<ns::Value> sorted;
+  sorted.reserve(items.size());
+  for (const auto& key : keys) sorted.push_back(std::move(items[key.second]));
+  items = std::move(sorted);
 }
 
 bool isUsableName(const std::string& name) {

@@ -5,7 +5,9 @@
 // BM_PDFTextRecords: text-only records into a PDF report ("records/s"), with varied message texts
 // of 3 to 40 words so that wrapping and shaping are real work, four senders and a date every few
 // seconds. BM_PDFConversationWithPhotos: 20,000 messages of which 1,000 are 4032 by 3024 JPEG
-// attachments. The photos are 25 distinct camera-sized pictures reached through 1,000 hard links,
+// attachments laid out as a phone camera writes them: an APP1 EXIF segment whose IFD1 carries a
+// 160 by 120 JPEG preview of the picture (orientation 1), then the picture at quality 0.9. The
+// photos are 25 distinct camera-sized pictures reached through 1,000 hard links,
 // so every attachment path is decoded on its own, as in a real conversation, while setting up
 // takes seconds rather than minutes. Counters: "peak_added_MB" (growth of the peak resident set
 // during the run), "pages" and "file_MB".
@@ -21,6 +23,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/JPEGExif.h"
 #include "platform/graphics/PDFDocument.h"
 #include "platform/graphics/UIImage.h"
 
@@ -111,7 +114,9 @@ std::string cameraJPEG(int seed) {
                           clamp((x / 16 + seed * 9) % 220 + grain(random)),
                           clamp((y / 12) % 230 + grain(random)), 255};
   });
-  return graphics::UIImageJPEGRepresentation(*image, 0.9)->bytes;
+  auto preview = image->scaledToSize(160, 120);
+  return graphics::jpegWithExifThumbnail(graphics::UIImageJPEGRepresentation(*image, 0.9)->bytes,
+                                         graphics::UIImageJPEGRepresentation(*preview, 0.9)->bytes);
 }
 
 void BM_PDFConversationWithPhotos(benchmark::State& state) {

@@ -10,6 +10,7 @@
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/graphics/JPEGExif.h"
 
 namespace graphics {
 
@@ -62,7 +63,7 @@ void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
 }
 
 // A complete JPEG ends with the end-of-image marker, possibly followed by padding.
-bool endsWithJPEGEnd(const std::string& bytes) {
+bool endsWithJPEGEnd(std::string_view bytes) {
   size_t end = bytes.find_last_not_of('\0');
   if (end == std::string::npos) return false;
   size_t from = end > 4096 ? end - 4096 : 0;
@@ -109,6 +110,79 @@ double scaleFromFileName(const std::string& path) {
   return 1;
 }
 
+// Decodes bytes into an upright pixbuf (owned by the caller), or returns null and says why.
+// orientation, when not 0, stands in for the EXIF orientation that bytes do not carry.
+GdkPixbuf* decode(std::string_view bytes, double minShortSide, int orientation, std::string& why) {
+  LoadState state;
+  state.minShortSide = minShortSide;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &state);
+  g_signal_connect(loader, "area-prepared", G_CALLBACK(onAreaPrepared), &state);
+  g_signal_connect(loader, "area-updated", G_CALLBACK(onAreaUpdated), &state);
+  GError* gerror = nullptr;
+  bool ok = true;
+  // Fed in chunks so that a refused size stops the decoding early.
+  for (size_t at = 0; ok && at < bytes.size() && !state.refused; at += kFeedChunk) {
+    size_t n = std::min(kFeedChunk, bytes.size() - at);
+    ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()) + at, n,
+                                 &gerror);
+  }
+  GError* closeError = nullptr;
+  bool closed = gdk_pixbuf_loader_close(loader, ok ? &closeError : nullptr);
+  if (state.refused) {
+    why = ns::stringWithFormat("the picture claims %d by %d pixels", state.width, state.height);
+  } else if (!ok || !closed) {
+    GError* e = gerror ? gerror : closeError;
+    why = e ? e->message : "the picture cannot be decoded";
+  } else if (state.isJPEG && !endsWithJPEGEnd(bytes)) {
+    // libjpeg fills a file that ends early with grey rows and reports success.
+    why = "the JPEG data ends early";
+  } else if (!state.isJPEG && state.updatedBottom < state.preparedHeight) {
+    // Some loaders (PNG) accept a file that ends early and leave the missing rows empty.
+    why = ns::stringWithFormat("the file ends after %d of %d rows", state.updatedBottom,
+                               state.preparedHeight);
+  }
+  if (gerror) g_error_free(gerror);
+  if (closeError) g_error_free(closeError);
+  GdkPixbuf* pixbuf = why.empty() ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  if (why.empty() && !pixbuf) why = "the picture cannot be decoded";
+  GdkPixbuf* oriented = nullptr;
+  if (pixbuf) {
+    if (orientation > 1) {
+      gdk_pixbuf_set_option(pixbuf, "orientation", std::to_string(orientation).c_str());
+    }
+    oriented = gdk_pixbuf_apply_embedded_orientation(pixbuf);
+    if (!oriented) why = "the picture cannot be turned upright";
+  }
+  g_object_unref(loader);
+  return oriented;
+}
+
+// A camera's embedded preview (about 160 by 120) decodes in a fraction of a millisecond where
+// even a reduced decode of the picture takes tens. It serves when it is large enough and shows
+// the whole picture: same proportions, so no letterbox bars. The picture itself must be complete,
+// so that a damaged file is refused whether or not it carries a preview.
+GdkPixbuf* decodeExifThumbnail(std::string_view bytes, double minShortSide) {
+  JPEGHeader header = readJPEGHeader(bytes);
+  if (header.thumbnail.empty() || header.width <= 0 || header.height <= 0 ||
+      !endsWithJPEGEnd(bytes)) {
+    return nullptr;
+  }
+  std::string why;
+  GdkPixbuf* pixbuf = decode(header.thumbnail, 0, header.orientation, why);
+  if (!pixbuf) return nullptr;
+  // Compared upright against the picture's stored size turned the same way.
+  bool turned = header.orientation >= 5;
+  double w = turned ? header.height : header.width, h = turned ? header.width : header.height;
+  double tw = gdk_pixbuf_get_width(pixbuf), th = gdk_pixbuf_get_height(pixbuf);
+  bool sameShape = std::abs(tw * h - th * w) <= 0.02 * th * w;
+  if (!sameShape || std::min(tw, th) < minShortSide) {
+    g_object_unref(pixbuf);
+    return nullptr;
+  }
+  return pixbuf;
+}
+
 std::shared_ptr<UIImage> load(const std::string& path, double minShortSide, ns::Error* error) {
   auto fail = [&](const std::string& why) -> std::shared_ptr<UIImage> {
     if (error) *error = ns::Error::withMessage(EINVAL, why);
@@ -122,61 +196,22 @@ std::shared_ptr<UIImage> load(const std::string& path, double minShortSide, ns::
   }
   if (bytes->empty()) return fail("the file is empty");
 
-  LoadState state;
-  state.minShortSide = minShortSide;
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-  g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &state);
-  g_signal_connect(loader, "area-prepared", G_CALLBACK(onAreaPrepared), &state);
-  g_signal_connect(loader, "area-updated", G_CALLBACK(onAreaUpdated), &state);
-  GError* gerror = nullptr;
-  bool ok = true;
-  // Fed in chunks so that a refused size stops the decoding early.
-  for (size_t at = 0; ok && at < bytes->size() && !state.refused; at += kFeedChunk) {
-    size_t n = std::min(kFeedChunk, bytes->size() - at);
-    ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()) + at, n,
-                                 &gerror);
-  }
-  GError* closeError = nullptr;
-  bool closed = gdk_pixbuf_loader_close(loader, ok ? &closeError : nullptr);
   std::string why;
-  if (state.refused) {
-    why = ns::stringWithFormat("the picture claims %d by %d pixels", state.width, state.height);
-  } else if (!ok || !closed) {
-    GError* e = gerror ? gerror : closeError;
-    why = e ? e->message : "the picture cannot be decoded";
-  } else if (state.isJPEG && !endsWithJPEGEnd(*bytes)) {
-    // libjpeg fills a file that ends early with grey rows and reports success.
-    why = "the JPEG data ends early";
-  } else if (!state.isJPEG && state.updatedBottom < state.preparedHeight) {
-    // Some loaders (PNG) accept a file that ends early and leave the missing rows empty.
-    why = ns::stringWithFormat("the file ends after %d of %d rows", state.updatedBottom,
-                               state.preparedHeight);
-  }
-  if (gerror) g_error_free(gerror);
-  if (closeError) g_error_free(closeError);
-  GdkPixbuf* pixbuf = why.empty() ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-  if (why.empty() && !pixbuf) why = "the picture cannot be decoded";
-  std::shared_ptr<UIImage> image;
-  if (pixbuf) {
-    GdkPixbuf* oriented = gdk_pixbuf_apply_embedded_orientation(pixbuf);
-    cairo_surface_t* surface = oriented ? surfaceFromPixbuf(oriented) : nullptr;
-    if (oriented) g_object_unref(oriented);
-    if (surface) {
-      image = std::make_shared<UIImage>(surface, minShortSide > 0 ? 1 : scaleFromFileName(path));
-      cairo_surface_destroy(surface);
-      double shortSide = std::min(image->pixelWidth(), image->pixelHeight());
-      if (minShortSide > 0 && shortSide > minShortSide) {
-        double f = minShortSide / shortSide;
-        image =
-            image->scaledToSize(std::max(1, static_cast<int>(std::ceil(image->pixelWidth() * f))),
+  GdkPixbuf* pixbuf = minShortSide > 0 ? decodeExifThumbnail(*bytes, minShortSide) : nullptr;
+  if (!pixbuf) pixbuf = decode(*bytes, minShortSide, 0, why);
+  if (!pixbuf) return fail(why);
+  cairo_surface_t* surface = surfaceFromPixbuf(pixbuf);
+  g_object_unref(pixbuf);
+  if (!surface) return fail("the picture's pixel format is not supported");
+  auto image = std::make_shared<UIImage>(surface, minShortSide > 0 ? 1 : scaleFromFileName(path));
+  cairo_surface_destroy(surface);
+  double shortSide = std::min(image->pixelWidth(), image->pixelHeight());
+  if (minShortSide > 0 && shortSide > minShortSide) {
+    double f = minShortSide / shortSide;
+    image = image->scaledToSize(std::max(1, static_cast<int>(std::ceil(image->pixelWidth() * f))),
                                 std::max(1, static_cast<int>(std::ceil(image->pixelHeight() * f))));
-      }
-    } else {
-      why = "the picture's pixel format is not supported";
-    }
   }
-  g_object_unref(loader);
-  if (!image) return fail(why);
+  if (!image) return fail("the picture cannot be scaled");
   return image;
 }
 

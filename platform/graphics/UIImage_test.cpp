@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/graphics/GraphicsTestSupport.h"
+#include "platform/graphics/JPEGExif.h"
 
 namespace graphics {
 namespace {
@@ -78,6 +79,68 @@ TEST_F(UIImageTest, AppliesTheEmbeddedOrientation) {
   // Turned clockwise, the left (red) half comes on top.
   EXPECT_TRUE(near(image->pixelAt(10, 5), kRed));
   EXPECT_TRUE(near(image->pixelAt(10, 35), kBlue));
+}
+
+// A camera file's embedded preview (blue here, while the picture is green) stands in for a
+// reduced decode when it is large enough and shows the whole picture; otherwise the picture is
+// decoded.
+TEST_F(UIImageTest, ReducedDecodeUsesACameraPreviewThatServes) {
+  auto jpeg = [](const std::shared_ptr<UIImage>& image) {
+    return UIImageJPEGRepresentation(*image, 0.9)->bytes;
+  };
+  const std::string picture = jpeg(bands(1200, 900, {kGreen}));
+  const std::string preview = jpeg(bands(160, 120, {kBlue}));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    double minSide;
+    RGBA expected;  // at the centre
+    int width, height;
+  };
+  const std::vector<Case> cases{
+      {"preview.jpg", jpegWithExifThumbnail(picture, preview), 64, kBlue, 86, 64},
+      {"full decode.jpg", jpegWithExifThumbnail(picture, preview), 0, kGreen, 1200, 900},
+      {"preview too small.jpg", jpegWithExifThumbnail(picture, jpeg(bands(80, 60, {kBlue}))), 64,
+       kGreen, 86, 64},
+      {"letterboxed preview.jpg", jpegWithExifThumbnail(jpeg(bands(1600, 900, {kGreen})), preview),
+       64, kGreen, 114, 64},
+      {"corrupt preview.jpg", jpegWithExifThumbnail(picture, preview.substr(0, 300)), 64, kGreen,
+       86, 64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(writeFile(std::string("/p/") + c.name, c.bytes));
+    ns::Error error;
+    auto image =
+        c.minSide > 0
+            ? UIImage::imageWithContentsOfFile(std::string("/p/") + c.name, c.minSide, &error)
+            : UIImage::imageWithContentsOfFile(std::string("/p/") + c.name, &error);
+    ASSERT_TRUE(image) << error.underlyingMessage();
+    EXPECT_EQ(image->pixelWidth(), c.width);
+    EXPECT_EQ(image->pixelHeight(), c.height);
+    RGBA centre = image->pixelAt(c.width / 2, c.height / 2);
+    EXPECT_TRUE(near(centre, c.expected)) << centre;
+  }
+}
+
+// The preview is stored as the sensor saw it, like the picture; the picture's orientation turns
+// it upright. A truncated picture is refused even though its preview is intact.
+TEST_F(UIImageTest, ACameraPreviewIsTurnedUprightAndNeedsACompletePicture) {
+  const std::string picture = UIImageJPEGRepresentation(*bands(1200, 900, {kGreen}), 0.9)->bytes;
+  const std::string preview =
+      UIImageJPEGRepresentation(*bands(160, 120, {kRed, kBlue}), 0.95)->bytes;
+  const std::string file = jpegWithExifThumbnail(picture, preview, 6);
+  ASSERT_TRUE(writeFile("/p/turned.jpg", file));
+  ns::Error error;
+  auto image = UIImage::imageWithContentsOfFile("/p/turned.jpg", 64, &error);
+  ASSERT_TRUE(image) << error.underlyingMessage();
+  EXPECT_EQ(image->pixelWidth(), 64);
+  EXPECT_EQ(image->pixelHeight(), 86);
+  EXPECT_TRUE(near(image->pixelAt(32, 10), kRed)) << image->pixelAt(32, 10);
+  EXPECT_TRUE(near(image->pixelAt(32, 75), kBlue)) << image->pixelAt(32, 75);
+
+  ASSERT_TRUE(writeFile("/p/cut.jpg", file.substr(0, file.size() / 2)));
+  EXPECT_FALSE(UIImage::imageWithContentsOfFile("/p/cut.jpg", 64, &error));
 }
 
 TEST_F(UIImageTest, ScaleComesFromTheFileName) {

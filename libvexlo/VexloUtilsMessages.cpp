@@ -215,6 +215,7 @@ void allMessagesForConversation(const ck::CKConversation& conversation,
     auto text = statement.text(1);
     if (!text) continue;
     ns::Dictionary record;
+    record.reserve(8);  // every key a record can have
     if (auto guid = statement.text(0)) record.set("guid", *guid);
     record.set("Text", *text);
     record.set("Date", messageDate(statement.int64(2)));

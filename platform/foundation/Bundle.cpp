@@ -1,7 +1,9 @@
 #include "platform/foundation/Bundle.h"
 
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
@@ -12,7 +14,12 @@ namespace ns {
 
 namespace {
 std::mutex mainMutex;
-Bundle* mainBundleInstance = nullptr;  // guarded by mainMutex; replaced bundles are kept alive
+// Guarded by mainMutex. Callers may hold the main bundle's reference while another process start
+// replaces it, so every main bundle there was stays alive.
+std::vector<std::unique_ptr<Bundle>>& mainBundles() {
+  static auto* bundles = new std::vector<std::unique_ptr<Bundle>>;
+  return *bundles;
+}
 
 // Translation tables by file path, loaded once per process. Guarded by tablesMutex.
 std::mutex tablesMutex;
@@ -31,13 +38,13 @@ const std::optional<Dictionary>& table(const std::string& path) {
 
 const Bundle& Bundle::mainBundle() {
   std::lock_guard lock(mainMutex);
-  if (!mainBundleInstance) mainBundleInstance = new Bundle("/");
-  return *mainBundleInstance;
+  if (mainBundles().empty()) mainBundles().push_back(std::make_unique<Bundle>("/"));
+  return *mainBundles().back();
 }
 
 void Bundle::setMainBundlePath(std::string devicePath) {
   std::lock_guard lock(mainMutex);
-  mainBundleInstance = new Bundle(std::move(devicePath));
+  mainBundles().push_back(std::make_unique<Bundle>(std::move(devicePath)));
 }
 
 std::string Bundle::localizedString(std::string_view key, std::string_view value,

@@ -167,6 +167,12 @@ void Dictionary::set(std::string key, Value value) {
   if (storage_->entries.size() >= Storage::kIndexThreshold) storage_->rebuildIndex();
 }
 
+void Dictionary::reserve(size_t count) {
+  detach();
+  storage_->entries.reserve(count);
+  storage_->rebuildIndex();  // the index views keys that may have moved
+}
+
 bool Dictionary::remove(std::string_view key) {
   if (!get(key)) return false;
   detach();

@@ -98,6 +98,8 @@ class Dictionary {
 
   // Replaces the value of an existing key in place (its position stays) or appends a new key.
   void set(std::string key, Value value);
+  // Room for that many entries, so building a record of known shape allocates once.
+  void reserve(size_t count);
   bool remove(std::string_view key);
   void clear();
 

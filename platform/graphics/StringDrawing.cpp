@@ -42,9 +42,23 @@ bool unlimited(double width) { return !(width > 0) || width >= CGFloatMax / 2; }
 
 }  // namespace
 
+PangoContext* threadPangoContext() { return threadContext(); }
+
 TextLayout::TextLayout(const std::string& text, const UIFont& font, double width,
-                       NSLineBreakMode mode, NSTextAlignment alignment, bool singleLine)
-    : layout_(pango_layout_new(threadContext())) {
+                       NSLineBreakMode mode, NSTextAlignment alignment, bool singleLine) {
+  if (!singleLine && !unlimited(width) && mode == NSLineBreakMode::ByWordWrapping &&
+      alignment == NSTextAlignment::Left) {
+    runs_ = WordRuns::make(threadContext(), text, font, width);
+  }
+  if (runs_) {
+    size_ = {std::max(0.0, std::ceil(runs_->width() - kEpsilon)),
+             std::max(0.0, std::ceil(runs_->lineHeight() * static_cast<double>(runs_->lineCount()) -
+                                     kEpsilon))};
+    for (size_t i = 0; i < runs_->lineCount(); ++i)
+      lines_.push_back({runs_->lineHeight() * static_cast<double>(i), runs_->lineHeight()});
+    return;
+  }
+  layout_ = pango_layout_new(threadContext());
   pango_layout_set_font_description(layout_, font.pangoDescription());
   if (singleLine) {
     pango_layout_set_single_paragraph_mode(layout_, TRUE);
@@ -84,7 +98,9 @@ TextLayout::TextLayout(const std::string& text, const UIFont& font, double width
   pango_layout_iter_free(iter);
 }
 
-TextLayout::~TextLayout() { g_object_unref(layout_); }
+TextLayout::~TextLayout() {
+  if (layout_) g_object_unref(layout_);
+}
 
 double TextLayout::heightOfLines(size_t first, size_t end) const {
   end = std::min(end, lines_.size());
@@ -97,6 +113,10 @@ void TextLayout::drawLines(PDFContext& context, CGPoint origin, size_t first, si
   cairo_t* cr = context.cairo();
   end = std::min(end, lines_.size());
   if (!cr || first >= end) return;
+  if (runs_) {
+    runs_->drawLines(cr, origin.x, origin.y, first, end);
+    return;
+  }
   if (first == 0 && end == lines_.size()) {
     cairo_move_to(cr, origin.x, origin.y);
     pango_cairo_show_layout(cr, layout_);

@@ -9,13 +9,16 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/UIFont.h"
+#include "platform/graphics/WordRuns.h"
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoContext PangoContext;
 
 namespace graphics {
 
@@ -49,10 +52,15 @@ class TextLayout {
   }
 
  private:
-  PangoLayout* layout_;
+  // Plain left-aligned word-wrapped text is laid out from shaped words; the rest by pango.
+  std::optional<WordRuns> runs_;
+  PangoLayout* layout_ = nullptr;
   std::vector<Line> lines_;
   CGSize size_;
 };
+
+// This thread's pango context: resolution 72, unhinted metrics, unrounded glyph positions.
+PangoContext* threadPangoContext();
 
 // A layout from this thread's cache of recent layouts, or a new one. Repeated texts (names,
 // dates) are shaped once.

@@ -1,0 +1,104 @@
+#include "platform/graphics/WordRuns.h"
+
+#include <gtest/gtest.h>
+#include <pango/pangocairo.h>
+
+#include <random>
+#include <string>
+
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/UIFont.h"
+
+namespace graphics {
+namespace {
+
+// Words chosen for kerning pairs (AV, To, Wa, LT, y., r,), apostrophes, digits and marks.
+const char* const kWords[] = {"AVATAR", "To",     "Wave",    "LT.",    "sorry,",   "you're",
+                              "don't",  "12,500", "3.14",    "away.",  "Tomorrow", "fly",
+                              "ok",     "I",      "W",       "lovely", "yes.",     "rV",
+                              "Yay",    "e.g.",   "wwwwwwww"};
+
+struct PangoLine {
+  size_t textStart;
+  double width;
+};
+
+// What pango itself makes of the text: each line's first byte and logical width, and the height.
+std::vector<PangoLine> pangoLines(const std::string& text, const UIFont& font, double width,
+                                  double* lineHeight) {
+  PangoLayout* layout = pango_layout_new(threadPangoContext());
+  pango_layout_set_font_description(layout, font.pangoDescription());
+  pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  std::vector<PangoLine> lines;
+  for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+    auto* line = static_cast<PangoLayoutLine*>(l->data);
+    PangoRectangle logical;
+    pango_layout_line_get_extents(line, nullptr, &logical);
+    lines.push_back(
+        {static_cast<size_t>(line->start_index), static_cast<double>(logical.width) / PANGO_SCALE});
+  }
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  *lineHeight =
+      static_cast<double>(logical.height) / PANGO_SCALE / static_cast<double>(lines.size());
+  g_object_unref(layout);
+  return lines;
+}
+
+// Random texts in the report's fonts and widths break at the same bytes as pango's, with the same
+// line widths and heights to the pango unit.
+TEST(WordRunsTest, WrapsExactlyAsPango) {
+  const UIFont fonts[] = {UIFont::fontWithName("Verdana", 14), UIFont::fontWithName("Verdana", 10),
+                          UIFont::fontWithName("Helvetica-Bold", 16), UIFont::systemFontOfSize(12)};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> count(1, 60), word(0, std::size(kWords) - 1);
+  int compared = 0;
+  for (const UIFont& font : fonts) {
+    for (double width : {250.0, 120.5, 80.0}) {
+      for (int n = 0; n < 60; ++n) {
+        std::string text;
+        for (int i = count(random); i > 0; --i)
+          text += (text.empty() ? "" : " ") + std::string(kWords[word(random)]);
+        SCOPED_TRACE(font.descriptionText() + " within " + std::to_string(width) + ": " + text);
+        auto runs = WordRuns::make(threadPangoContext(), text, font, width);
+        if (!runs) continue;  // a word wider than the line: pango's to break
+        ++compared;
+        double lineHeight = 0;
+        auto expected = pangoLines(text, font, width, &lineHeight);
+        ASSERT_EQ(runs->lines().size(), expected.size());
+        EXPECT_DOUBLE_EQ(runs->lineHeight(), lineHeight);
+        for (size_t i = 0; i < expected.size(); ++i) {
+          EXPECT_EQ(runs->lines()[i].textStart, expected[i].textStart) << "line " << i;
+          EXPECT_DOUBLE_EQ(runs->lines()[i].width, expected[i].width) << "line " << i;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 300);  // the comparison must not be skipped wholesale
+}
+
+TEST(WordRunsTest, LeavesToPangoWhatItCannotReproduce) {
+  const UIFont font = UIFont::fontWithName("Verdana", 14);
+  const char* const refused[] = {"",
+                                 "two  spaces",
+                                 " leading",
+                                 "trailing ",
+                                 "line\nfeed",
+                                 "tab\there",
+                                 "well-known",
+                                 "either/or",
+                                 "why?",
+                                 "caf\xc3\xa9",
+                                 "emoji \xf0\x9f\x98\x80",
+                                 "a(b)",
+                                 "Supercalifragilisticexpialidociousandthensomemoretomakeitwide"};
+  for (const char* text : refused) {
+    EXPECT_FALSE(WordRuns::make(threadPangoContext(), text, font, 250)) << text;
+  }
+  EXPECT_TRUE(WordRuns::make(threadPangoContext(), "see you at six", font, 250));
+}
+
+}  // namespace
+}  // namespace graphics

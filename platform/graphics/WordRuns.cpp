@@ -126,6 +126,20 @@ const ShapedWord& shapedWord(PangoContext* context, const UIFont& font, FontWord
       .first->second;
 }
 
+// Whether pango, wrapping text within limit, keeps the byte at offset on the first line.
+bool pangoKeepsOnFirstLine(PangoContext* context, const UIFont& font, int limit,
+                           std::string_view text, size_t offset) {
+  PangoLayout* layout = pango_layout_new(context);
+  pango_layout_set_font_description(layout, font.pangoDescription());
+  pango_layout_set_width(layout, limit);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  PangoLayoutLine* second = pango_layout_get_line_readonly(layout, 1);
+  bool kept = !second || static_cast<size_t>(second->start_index) > offset;
+  g_object_unref(layout);
+  return kept;
+}
+
 }  // namespace
 
 std::optional<WordRuns> WordRuns::make(PangoContext* context, std::string_view text,
@@ -156,9 +170,17 @@ std::optional<WordRuns> WordRuns::make(PangoContext* context, std::string_view t
     bool first = runs.lineStarts_.empty();
     const int withWord = lineWidth + word.spaceWidth + word.width;
     // pango sometimes counts a line's final space (and its kerning) when deciding whether the
-    // last word fits; a word that fits by less than a space is left to pango.
-    if (!first && withWord <= limit && withWord + words.spaceWidth > limit) return std::nullopt;
-    if (!first && withWord > limit) {
+    // last word fits; for a word that fits by less than a space, pango decides on the line and
+    // the word after it.
+    bool wrap = !first && withWord > limit;
+    if (!first && !wrap && withWord + words.spaceWidth > limit) {
+      size_t lineStart = runs.lines_.back().textStart;
+      size_t contextEnd = end < text.size() ? text.find(' ', end + 1) : text.size();
+      if (contextEnd == std::string_view::npos) contextEnd = text.size();
+      wrap = !pangoKeepsOnFirstLine(
+          context, font, limit, text.substr(lineStart, contextEnd - lineStart), start - lineStart);
+    }
+    if (wrap) {
       // The space at the end of a wrapped line stays, with no width, as pango leaves it.
       glyphs.emplace_back(word.spaceGlyph, lineWidth);
       widest = std::max(widest, lineWidth);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, then the threaded tests under
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then every test again under
 # ThreadSanitizer. Set VEXLO_SANITIZERS=0 to run only the normal build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,5 +19,5 @@ run_preset() {
 run_preset default
 if [ "${VEXLO_SANITIZERS:-1}" != 0 ]; then
   run_preset asan
-  run_preset tsan -L threads
+  run_preset tsan
 fi

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -85,10 +86,14 @@ void sendTo(const detail::SocketFolder& folder, const std::string& receiver,
     return;
   }
   const std::string key = folder.hostPath() + "/" + receiver;
-  bool waited = isCongested(key);
+  // A full queue gets the whole grace period, retried as often as room appears (other posting
+  // threads may take the room first); a receiver that already missed a post gets none.
+  const bool congested = isCongested(key);
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(congested ? 0 : kGraceMilliseconds);
   for (;;) {
     if (::send(socket.get(), name.data(), name.size(), MSG_NOSIGNAL) >= 0) {
-      if (waited) setCongested(key, false);
+      if (congested) setCongested(key, false);
       return;
     }
     if (isStale(errno)) {
@@ -100,10 +105,11 @@ void sendTo(const detail::SocketFolder& folder, const std::string& receiver,
       VXLogError("Unable to post '%@' to '%@': %s", name, receiver, std::strerror(errno));
       return;
     }
-    if (waited) break;
-    waited = true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
     pollfd writable = {socket.get(), POLLOUT, 0};
-    ::poll(&writable, 1, kGraceMilliseconds);
+    ::poll(&writable, 1, static_cast<int>(left.count()));
   }
   setCongested(key, true);
   VXLogError("The receiver '%@' is not reading; it misses the notification '%@'.", receiver, name);

@@ -139,6 +139,9 @@ int runExport(const std::string& folder, const ExportOptions& options) {
     return fail("the report could not be written: " + message);
   }
   std::printf("%s\n", ns::FileManager::defaultManager().hostPath(written).c_str());
+  // The command ends here: a million records need not be taken apart one by one on the way out.
+  static auto* keptUntilExit = new ns::Dictionary;
+  *keptUntilExit = std::move(request);
   return kExitSuccess;
 }
 

@@ -1,6 +1,7 @@
 // The CSV writer: a header row of the column headings, then one row per record with each present
 // value quoted where a CSV reader needs it.
 #include "libvexlo/NSStringArrayFormat.h"
+#include "libvexlo/VXProgress.h"
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VXReportOutput.h"
 #include "libvexlo/VXReportsGenerator.h"
@@ -59,6 +60,7 @@ std::optional<ns::Error> VXReportsGenerator::generateCSVReport(const std::string
   VXLogInfo("Writing data to file %@", path);
   std::vector<std::string> texts(fields.size());
   if (const ns::Array* rows = records.array()) {
+    int64_t written = 0;
     for (const ns::Value& row : *rows) {
       const ns::Dictionary* record = row.dictionary();
       for (size_t i = 0; i < fields.size(); ++i) {
@@ -76,6 +78,7 @@ std::optional<ns::Error> VXReportsGenerator::generateCSVReport(const std::string
       line.appendFilled(texts, output.buffer());
       output.buffer() += '\n';
       if (!output.flushIfFull()) break;
+      VXProgress::tick(++written);
     }
   }
   if (!output.commit()) {

@@ -1,5 +1,6 @@
 // The Text writer: one line per record, the line template filled with the record's field texts.
 #include "libvexlo/NSStringArrayFormat.h"
+#include "libvexlo/VXProgress.h"
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VXReportOutput.h"
 #include "libvexlo/VXReportsGenerator.h"
@@ -20,6 +21,7 @@ std::optional<ns::Error> VXReportsGenerator::generateTextReport(const std::strin
   VXReportOutput output(path);
   std::vector<std::string> texts(fields.size());
   if (const ns::Array* rows = records.array(); rows && output.ok()) {
+    int64_t written = 0;
     for (const ns::Value& row : *rows) {
       const ns::Dictionary* record = row.dictionary();
       for (size_t i = 0; i < fields.size(); ++i) {
@@ -35,6 +37,7 @@ std::optional<ns::Error> VXReportsGenerator::generateTextReport(const std::strin
       line.appendFilled(texts, output.buffer());
       output.buffer() += '\n';
       if (!output.flushIfFull()) break;
+      VXProgress::tick(++written);
     }
   }
   if (!output.commit()) {

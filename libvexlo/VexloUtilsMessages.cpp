@@ -3,6 +3,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "libvexlo/VXProgress.h"
 #include "libvexlo/VexloUtilsContacts.h"
 #include "libvexlo/VexloUtilsMessagesAttachments.h"
 #include "platform/foundation/Bundle.h"
@@ -211,7 +212,9 @@ void allMessagesForConversation(const ck::CKConversation& conversation,
   for (const std::string& guid : excludedGuids) statement.bind(parameter++, guid);
 
   sqlite::Statement::Step step;
+  int64_t rowsRead = 0;
   while ((step = statement.step()) == sqlite::Statement::Step::Row) {
+    VXProgress::tick(++rowsRead);
     auto text = statement.text(1);
     if (!text) continue;
     ns::Dictionary record;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "libvexlo/VXProgress.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VexloSettings.h"
 #include "libvexlo/VexloUtilsFiles.h"
@@ -86,12 +87,18 @@ int runExport(const std::string& folder, const ExportOptions& options) {
       options.order.value_or(static_cast<int64_t>(settings.msgDefaultDateSortOrder()));
 
   Progress progress;
-  progress.step("Reading messages of \"" + conversation->displayName() + "\"");
   ns::Array records;
-  VexloUtils::allMessagesForConversation(
-      *conversation, options.excludedGuids,
-      [&](const ns::Array& found, bool, bool) { records = found; });
-  progress.done(std::to_string(records.size()) + " records");
+  {
+    // The database sorts the whole conversation before the first row comes, so the bar moves
+    // only once rows arrive.
+    progress.step("Reading messages of \"" + conversation->displayName() + "\"",
+                  VexloUtils::totalMessageCount(*conversation));
+    VXProgress::Scope observe([&](int64_t rows) { progress.advance(rows); });
+    VexloUtils::allMessagesForConversation(
+        *conversation, options.excludedGuids,
+        [&](const ns::Array& found, bool, bool) { records = found; });
+    progress.done(std::to_string(records.size()) + " records");
+  }
   if (records.empty()) return fail("Unable to load messages.");
   sortByDate(records, order);
 
@@ -121,17 +128,22 @@ int runExport(const std::string& folder, const ExportOptions& options) {
                                        fileFormat);
   }
 
+  const size_t recordCount = records.size();
   ns::Dictionary request{{"FILE_FORMAT", fileFormat},
                          {"APP_TYPE", static_cast<int64_t>(VXAppTypeMessages)},
                          {"COLUMNS", ns::Array{"Name", "Text", "Date"}},
                          {"RECORDS", std::move(records)},
                          {"FILE_NAME", name}};
-  progress.step("Writing the " + VXFileFormatName(fileFormat) + " report");
+  progress.step("Writing the " + VXFileFormatName(fileFormat) + " report",
+                static_cast<int64_t>(recordCount));
   std::string written;
   ns::Error failure;
-  VXReportsGenerator::sharedInstance().generateReport(
-      request, [&](const std::string& path) { written = path; },
-      [&](const ns::Error& e) { failure = e; });
+  {
+    VXProgress::Scope observe([&](int64_t done) { progress.advance(done); });
+    VXReportsGenerator::sharedInstance().generateReport(
+        request, [&](const std::string& path) { written = path; },
+        [&](const ns::Error& e) { failure = e; });
+  }
   progress.done();
   if (written.empty()) {
     std::string message = failure.underlyingMessage();

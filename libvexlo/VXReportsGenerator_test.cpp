@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "libvexlo/NSStringArrayFormat.h"
+#include "libvexlo/VXProgress.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "platform/device/TemporaryDevice.h"
 #include "platform/foundation/FileManager.h"
@@ -350,6 +351,25 @@ TEST_F(ReportEngineTest, PythonReadsTheCsvBackIntoTheRecords) {
                            "ensure_ascii=False) + '\\n').encode())\n";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(readFile(device.folder() + "/out.json"), expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportEngineTest, WritersReportTheirProgressToAnObserverOnTheirThread) {
+  ns::Array many;
+  for (int i = 0; i < 10000; ++i) many.push_back(record("Ann", "Hi", kDecember7At1847));
+  for (int64_t format : {0, 2}) {
+    std::vector<int64_t> seen;
+    {
+      VXProgress::Scope observe([&](int64_t done) { seen.push_back(done); });
+      ASSERT_TRUE(generate(request(format, many)).path);
+    }
+    EXPECT_EQ(seen, (std::vector<int64_t>{4096, 8192})) << format;
+  }
+  // Without an observer nothing is called and nothing breaks.
+  EXPECT_TRUE(generate(request(2, many)).path);
 }
 
 }  // namespace

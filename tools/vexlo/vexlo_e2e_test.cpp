@@ -168,3 +168,46 @@ TEST_F(VexloCommandTest, DevicesThatCannotBeUsedAreNamedClearly) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a person copies off a phone: the two databases and the attachments, nothing else.
+TEST_F(VexloCommandTest, APhonesCopiedDatabasesAreEnoughAndStayUnchanged) {
+  ASSERT_EQ(vexlo({"demo"}).status, 0);
+  const fs::path copy = scratch / "copied";
+  for (const char* folder : {"var/mobile/Library/SMS", "var/mobile/Library/AddressBook"}) {
+    fs::create_directories(copy / folder);
+    for (const auto& entry : fs::directory_iterator(device / folder)) {
+      fs::copy(entry.path(), copy / folder / entry.path().filename(), fs::copy_options::recursive);
+    }
+  }
+  auto fingerprint = [&] {
+    std::string all;
+    for (const auto& entry : fs::recursive_directory_iterator(copy / "var/mobile/Library")) {
+      if (entry.is_regular_file() && entry.path().string().find("sqlitedb") != std::string::npos)
+        all += slurp(entry.path());
+      if (entry.is_regular_file() && entry.path().filename() == "sms.db")
+        all += slurp(entry.path());
+    }
+    return all;
+  };
+  const std::string before = fingerprint();
+  device = copy;
+
+  Outcome exported = vexlo({"export", "Ann Example", "--format", "pdf"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(slurp(lines(exported.out).at(0)).rfind("%PDF-", 0), 0u);
+  // What the phone would have besides was made: the home link, the containers, the bundle's
+  // pictures.
+  EXPECT_TRUE(fs::is_symlink(copy / "User"));
+  EXPECT_TRUE(
+      fs::exists(copy / "System/Library/PreferenceBundles/VexloSettings.bundle/Vexlo@2x.png"));
+  Outcome reports = vexlo({"reports", "--json"});
+  ASSERT_EQ(reports.status, 0) << reports.err;
+  auto listing = nlohmann::json::parse(reports.out);
+  EXPECT_EQ(listing["Messages"].size(), 1u);
+  EXPECT_TRUE(listing["Phone"].empty());
+  EXPECT_EQ(fingerprint(), before) << "a database was changed";
+}
+
+}  // namespace

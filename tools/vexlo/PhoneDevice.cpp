@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "libvexlo/VexloUtilsContacts.h"
 #include "libvexlo/VexloUtilsStorage.h"
 #include "platform/device/Process.h"
 #include "platform/foundation/FileManager.h"
@@ -107,6 +108,9 @@ bool startPhoneProcess(const std::string& hostFolder, const std::string& bundleI
   }
   graphics::UIScreen::mainScreen().setScale(device::Process::current().screenScale());
   sendLogLinesToDeviceLog();
+  // The shared library is loaded into every process of the phone: it listens for address-book
+  // changes from the start.
+  VexloUtils::load();
   return true;
 }
 

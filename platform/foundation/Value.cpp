@@ -98,7 +98,8 @@ bool Array::operator==(const Array& other) const {
 // get a hash index built on demand.
 struct Dictionary::Storage {
   std::vector<Entry> entries;
-  std::unordered_map<std::string_view, size_t> index;  // valid when indexed
+  // Built only for large dictionaries; records stay small and are searched linearly.
+  std::unique_ptr<std::unordered_map<std::string_view, size_t>> index;
 
   static constexpr size_t kIndexThreshold = 16;
 
@@ -106,15 +107,19 @@ struct Dictionary::Storage {
   Storage(const Storage& other) : entries(other.entries) { rebuildIndex(); }
 
   void rebuildIndex() {
-    index.clear();
-    if (entries.size() < kIndexThreshold) return;
-    for (size_t i = 0; i < entries.size(); ++i) index[entries[i].first] = i;
+    if (entries.size() < kIndexThreshold) {
+      index.reset();
+      return;
+    }
+    if (!index) index = std::make_unique<std::unordered_map<std::string_view, size_t>>();
+    index->clear();
+    for (size_t i = 0; i < entries.size(); ++i) (*index)[entries[i].first] = i;
   }
 
   std::optional<size_t> find(std::string_view key) const {
-    if (entries.size() >= kIndexThreshold) {
-      auto it = index.find(key);
-      if (it == index.end()) return std::nullopt;
+    if (index) {
+      auto it = index->find(key);
+      if (it == index->end()) return std::nullopt;
       return it->second;
     }
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -132,6 +137,7 @@ const std::vector<Dictionary::Entry>& emptyEntries() {
 }  // namespace
 
 Dictionary::Dictionary(std::initializer_list<Entry> entries) {
+  reserve(entries.size());
   for (const auto& e : entries) set(e.first, e.second);
 }
 
@@ -162,9 +168,15 @@ void Dictionary::set(std::string key, Value value) {
     storage_->entries[*i].second = std::move(value);
     return;
   }
-  // Appending may reallocate the entries and invalidate the index's views: rebuild when indexed.
-  storage_->entries.emplace_back(std::move(key), std::move(value));
-  if (storage_->entries.size() >= Storage::kIndexThreshold) storage_->rebuildIndex();
+  auto& entries = storage_->entries;
+  // A reallocation moves the keys the index views: then the index is built again.
+  const bool moves = entries.size() == entries.capacity();
+  entries.emplace_back(std::move(key), std::move(value));
+  if (storage_->index && !moves) {
+    (*storage_->index)[entries.back().first] = entries.size() - 1;
+  } else if (entries.size() >= Storage::kIndexThreshold) {
+    storage_->rebuildIndex();
+  }
 }
 
 void Dictionary::reserve(size_t count) {

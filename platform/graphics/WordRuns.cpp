@@ -16,12 +16,30 @@ namespace {
 // Shaped words kept per font and thread are dropped beyond this many, to bound memory.
 constexpr size_t kMaxWordsPerFont = 65536;
 
-// Characters that never offer a line break inside a word of them (letters, digits, full stop,
-// comma, apostrophe: Unicode line-break classes AL, NU, IS and QU), so that the only breaks are
-// at the single spaces between words, exactly where pango breaks such text.
-bool isWordByte(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-         c == ',' || c == '\'';
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether the byte at i never offers a line break inside its word, so that the only breaks are at
+// the single spaces between words, exactly where pango breaks such text: letters, digits, full
+// stop, comma, apostrophe and "@" (Unicode line-break classes AL, NU, IS and QU) anywhere; "-"
+// and ":" only between digits, as in dates and times; "+" only before the digits of a number.
+bool isWordByte(std::string_view text, size_t i) {
+  const char c = text[i];
+  const bool digitBefore = i > 0 && isDigit(text[i - 1]);
+  const bool digitAfter = i + 1 < text.size() && isDigit(text[i + 1]);
+  switch (c) {
+    case '.':
+    case ',':
+    case '\'':
+    case '@':
+      return true;
+    case '-':
+    case ':':
+      return digitBefore && digitAfter;
+    case '+':
+      return (i == 0 || text[i - 1] == ' ') && digitAfter;
+    default:
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c);
+  }
 }
 
 // A word shaped between the spaces around it, so that kerning with a space (" T", "y ") comes
@@ -147,8 +165,8 @@ std::optional<WordRuns> WordRuns::make(PangoContext* context, std::string_view t
   if (text.empty() || !(width > 0)) return std::nullopt;
   // Words separated by single spaces, nothing before the first or after the last.
   for (size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c == ' ' ? (i == 0 || i + 1 == text.size() || text[i + 1] == ' ') : !isWordByte(c))
+    if (text[i] == ' ' ? (i == 0 || i + 1 == text.size() || text[i + 1] == ' ')
+                       : !isWordByte(text, i))
       return std::nullopt;
   }
   FontWords& words = fontWords(context, font);

@@ -12,11 +12,39 @@
 namespace graphics {
 namespace {
 
-// Words chosen for kerning pairs (AV, To, Wa, LT, y., r,), apostrophes, digits and marks.
-const char* const kWords[] = {"AVATAR", "To",     "Wave",    "LT.",    "sorry,",   "you're",
-                              "don't",  "12,500", "3.14",    "away.",  "Tomorrow", "fly",
-                              "ok",     "I",      "W",       "lovely", "yes.",     "rV",
-                              "Yay",    "e.g.",   "wwwwwwww"};
+// Words chosen for kerning pairs (AV, To, Wa, LT, y., r,), apostrophes, digits and marks, and
+// the pieces of report dates and sender names (dates and times, phone numbers, addresses).
+const char* const kWords[] = {"AVATAR",
+                              "To",
+                              "Wave",
+                              "LT.",
+                              "sorry,",
+                              "you're",
+                              "don't",
+                              "12,500",
+                              "3.14",
+                              "away.",
+                              "Tomorrow",
+                              "fly",
+                              "ok",
+                              "I",
+                              "W",
+                              "lovely",
+                              "yes.",
+                              "rV",
+                              "Yay",
+                              "e.g.",
+                              "wwwwwwww",
+                              "Thu,",
+                              "01-01-2026",
+                              "10:00",
+                              "AM",
+                              "PM",
+                              "+15551234567",
+                              "carol@example.com",
+                              "12-31-1999",
+                              "09:59",
+                              "Fri, 06-06-2025"};
 
 struct PangoLine {
   size_t textStart;
@@ -88,6 +116,16 @@ TEST(WordRunsTest, LeavesToPangoWhatItCannotReproduce) {
                                  "line\nfeed",
                                  "tab\there",
                                  "well-known",
+                                 "-5",
+                                 "5-",
+                                 "a-1",
+                                 "1-a",
+                                 "10:",
+                                 "note: this",
+                                 "1+2",
+                                 "a+1",
+                                 "+",
+                                 "+a",
                                  "either/or",
                                  "why?",
                                  "caf\xc3\xa9",
@@ -97,7 +135,10 @@ TEST(WordRunsTest, LeavesToPangoWhatItCannotReproduce) {
   for (const char* text : refused) {
     EXPECT_FALSE(WordRuns::make(threadPangoContext(), text, font, 250)) << text;
   }
-  EXPECT_TRUE(WordRuns::make(threadPangoContext(), "see you at six", font, 250));
+  for (const char* text :
+       {"see you at six", "Thu, 01-01-2026 10:00 AM", "+15551234567", "carol@example.com"}) {
+    EXPECT_TRUE(WordRuns::make(threadPangoContext(), text, font, 250)) << text;
+  }
 }
 
 }  // namespace

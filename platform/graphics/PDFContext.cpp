@@ -4,6 +4,8 @@
 #include <cairo.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <vector>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/graphics/UIImage.h"
@@ -30,11 +32,24 @@ struct PDFContext::Output {
   }
 };
 
+static_assert(sizeof(PositionedGlyph) == sizeof(cairo_glyph_t) &&
+              offsetof(PositionedGlyph, index) == offsetof(cairo_glyph_t, index) &&
+              offsetof(PositionedGlyph, x) == offsetof(cairo_glyph_t, x) &&
+              offsetof(PositionedGlyph, y) == offsetof(cairo_glyph_t, y));
+
+// Glyphs waiting to be drawn, all in one font; the font is referenced while they wait.
+struct PDFContext::GlyphBatch {
+  cairo_scaled_font_t* font = nullptr;
+  std::vector<cairo_glyph_t> glyphs;
+};
+
 namespace {
 void setSource(cairo_t* cr, UIColor c) {
   cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
 }
 }  // namespace
+
+PDFContext::PDFContext() : batch_(std::make_unique<GlyphBatch>()) {}
 
 std::unique_ptr<PDFContext> PDFContext::create(const std::string& path, CGRect defaultBounds,
                                                ns::Error* error) {
@@ -58,6 +73,7 @@ std::unique_ptr<PDFContext> PDFContext::create(const std::string& path, CGRect d
 }
 
 PDFContext::~PDFContext() {
+  if (batch_->font) cairo_scaled_font_destroy(batch_->font);
   if (cr_) cairo_destroy(cr_);
   if (output_ && output_->surface) {
     // Finishing writes the rest into the temporary file, which the writer then removes.
@@ -65,8 +81,36 @@ PDFContext::~PDFContext() {
   }
 }
 
+void PDFContext::showGlyphs(cairo_scaled_font_t* font, const PositionedGlyph* glyphs,
+                            size_t count) {
+  if (!cr_ || !font || count == 0) return;
+  if (font != batch_->font) {
+    flushGlyphs();
+    batch_->font = cairo_scaled_font_reference(font);
+  }
+  const auto* first = reinterpret_cast<const cairo_glyph_t*>(glyphs);
+  batch_->glyphs.insert(batch_->glyphs.end(), first, first + count);
+}
+
+void PDFContext::flushGlyphs() {
+  if (!batch_->font) return;
+  if (cr_ && !batch_->glyphs.empty()) {
+    cairo_set_scaled_font(cr_, batch_->font);
+    cairo_show_glyphs(cr_, batch_->glyphs.data(), static_cast<int>(batch_->glyphs.size()));
+  }
+  batch_->glyphs.clear();
+  cairo_scaled_font_destroy(batch_->font);
+  batch_->font = nullptr;
+}
+
+cairo_t* PDFContext::cairo() {
+  flushGlyphs();
+  return cr_;
+}
+
 void PDFContext::beginPage(CGRect bounds) {
   if (closed_) return;
+  flushGlyphs();
   if (pageCount_ > 0) cairo_show_page(cr_);
   cairo_pdf_surface_set_size(output_->surface, bounds.size.width, bounds.size.height);
   ++pageCount_;
@@ -75,6 +119,7 @@ void PDFContext::beginPage(CGRect bounds) {
 void PDFContext::setFillColor(UIColor color) {
   fill_ = color;
   if (!cr_) return;
+  flushGlyphs();
   setSource(cr_, color);
 }
 
@@ -97,6 +142,7 @@ void PDFContext::addLineToPoint(CGPoint point) {
 
 void PDFContext::strokePath() {
   if (!cr_) return;
+  flushGlyphs();
   setSource(cr_, stroke_);
   cairo_stroke(cr_);
   setSource(cr_, fill_);
@@ -107,6 +153,7 @@ void PDFContext::drawImage(const UIImage& image, CGRect rect) {
       rect.size.height <= 0) {
     return;
   }
+  flushGlyphs();
   cairo_save(cr_);
   cairo_translate(cr_, rect.minX(), rect.minY());
   cairo_scale(cr_, rect.size.width / image.pixelWidth(), rect.size.height / image.pixelHeight());
@@ -118,6 +165,7 @@ void PDFContext::drawImage(const UIImage& image, CGRect rect) {
 bool PDFContext::close(ns::Error* error) {
   if (closed_) return false;
   closed_ = true;
+  flushGlyphs();
   cairo_destroy(cr_);
   cr_ = nullptr;
   cairo_surface_finish(output_->surface);

@@ -15,10 +15,18 @@
 #include "platform/graphics/UIColor.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
 
 namespace graphics {
 
 class UIImage;
+
+// A glyph of a font at a position on the page (points); laid out as cairo's cairo_glyph_t.
+struct PositionedGlyph {
+  unsigned long index;
+  double x;
+  double y;
+};
 
 class PDFContext {
  public:
@@ -49,13 +57,22 @@ class PDFContext {
   // error) when any write failed; the target is then untouched.
   bool close(ns::Error* error = nullptr);
 
-  // The cairo context of the current page, for the string drawing of this layer.
-  cairo_t* cairo() const { return cr_; }
+  // Draws glyphs of a font in the current fill colour. Glyphs of one font and colour are gathered
+  // and handed to cairo together, before anything else is drawn and before the page ends: cairo's
+  // PDF surface records and replays every drawing call, so fewer calls make each page cheaper.
+  void showGlyphs(cairo_scaled_font_t* font, const PositionedGlyph* glyphs, size_t count);
+
+  // The cairo context of the current page, for the string drawing of this layer. Gathered glyphs
+  // are drawn first, so that what the caller draws comes after them.
+  cairo_t* cairo();
 
  private:
   struct Output;
-  PDFContext() = default;
+  struct GlyphBatch;
+  PDFContext();
+  void flushGlyphs();
   std::unique_ptr<Output> output_;
+  std::unique_ptr<GlyphBatch> batch_;
   cairo_t* cr_ = nullptr;
   int pageCount_ = 0;
   bool closed_ = false;

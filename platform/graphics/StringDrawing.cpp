@@ -110,13 +110,14 @@ double TextLayout::heightOfLines(size_t first, size_t end) const {
 }
 
 void TextLayout::drawLines(PDFContext& context, CGPoint origin, size_t first, size_t end) const {
-  cairo_t* cr = context.cairo();
   end = std::min(end, lines_.size());
-  if (!cr || first >= end) return;
+  if (first >= end) return;
   if (runs_) {
-    runs_->drawLines(cr, origin.x, origin.y, first, end);
+    runs_->drawLines(context, origin.x, origin.y, first, end);
     return;
   }
+  cairo_t* cr = context.cairo();
+  if (!cr) return;
   if (first == 0 && end == lines_.size()) {
     cairo_move_to(cr, origin.x, origin.y);
     pango_cairo_show_layout(cr, layout_);
@@ -209,7 +210,8 @@ void drawAtPoint(PDFContext& context, const std::string& text, CGPoint point, do
     cairo_clip(cr);
   }
   layout->draw(context, point);
-  if (clip) cairo_restore(cr);
+  // Glyphs gathered by the context are drawn before the clip ends.
+  if (clip) cairo_restore(context.cairo());
 }
 
 void drawInRect(PDFContext& context, const std::string& text, CGRect rect, const UIFont& font,

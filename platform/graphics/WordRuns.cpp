@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/graphics/PDFContext.h"
 #include "platform/graphics/UIFont.h"
 
 namespace graphics {
@@ -230,12 +231,13 @@ std::optional<WordRuns> WordRuns::make(PangoContext* context, std::string_view t
   return runs;
 }
 
-void WordRuns::drawLines(cairo_t* cr, double x, double y, size_t first, size_t end) const {
+void WordRuns::drawLines(PDFContext& context, double x, double y, size_t first, size_t end) const {
   end = std::min(end, lineStarts_.size());
-  if (!cr || first >= end) return;
+  if (first >= end) return;
   const size_t from = lineStarts_[first];
   const size_t to = end < lineStarts_.size() ? lineStarts_[end] : glyphs_.size();
-  std::vector<cairo_glyph_t> out;
+  thread_local std::vector<PositionedGlyph> out;
+  out.clear();
   out.reserve(to - from);
   size_t line = first;
   for (size_t i = from; i < to; ++i) {
@@ -243,8 +245,7 @@ void WordRuns::drawLines(cairo_t* cr, double x, double y, size_t first, size_t e
     out.push_back({glyphs_[i].index, x + glyphs_[i].x,
                    y + static_cast<double>(line - first) * lineHeight_ + baseline_});
   }
-  cairo_set_scaled_font(cr, font_.get());
-  cairo_show_glyphs(cr, out.data(), static_cast<int>(out.size()));
+  context.showGlyphs(font_.get(), out.data(), out.size());
 }
 
 }  // namespace graphics

@@ -14,11 +14,11 @@
 #include <vector>
 
 typedef struct _PangoContext PangoContext;
-typedef struct _cairo cairo_t;
 typedef struct _cairo_scaled_font cairo_scaled_font_t;
 
 namespace graphics {
 
+class PDFContext;
 class UIFont;
 
 class WordRuns {
@@ -43,7 +43,7 @@ class WordRuns {
   double baseline() const { return baseline_; }  // of each line, from its top
   double width() const { return width_; }        // of the widest line, unrounded
   // Draws lines [first, end) with the top of line `first` at (x, y).
-  void drawLines(cairo_t* cr, double x, double y, size_t first, size_t end) const;
+  void drawLines(PDFContext& context, double x, double y, size_t first, size_t end) const;
 
  private:
   std::shared_ptr<cairo_scaled_font_t> font_;

@@ -3,6 +3,7 @@
 // bottom limit and every page with a cell carries its number.
 #include <algorithm>
 
+#include "libvexlo/VXProgress.h"
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VXReportsGeneratorPDFCells.h"
@@ -189,8 +190,11 @@ std::optional<ns::Error> VXReportsGenerator::generatePDFReport(const std::string
   VXPDFCellMaker cells(cellFont, kColumnWidth, dates);
   RowLayout rows(*this, *context, y);
   if (const ns::Array* list = records.array()) {
-    for (const ns::Value& record : *list)
+    int64_t written = 0;
+    for (const ns::Value& record : *list) {
       rows.addRow(cells, record.dictionary(), reportFormat->fields);
+      VXProgress::tick(++written);
+    }
   }
 
   if (!context->close(&error)) {

@@ -360,7 +360,7 @@ namespace {
 TEST_F(ReportEngineTest, WritersReportTheirProgressToAnObserverOnTheirThread) {
   ns::Array many;
   for (int i = 0; i < 10000; ++i) many.push_back(record("Ann", "Hi", kDecember7At1847));
-  for (int64_t format : {0, 2}) {
+  for (int64_t format : {0, 1, 2}) {
     std::vector<int64_t> seen;
     {
       VXProgress::Scope observe([&](int64_t done) { seen.push_back(done); });

@@ -91,8 +91,9 @@ int runExport(const std::string& folder, const ExportOptions& options) {
   {
     // The database sorts the whole conversation before the first row comes, so the bar moves
     // only once rows arrive.
+    // Counting costs a pass over the conversation: only for a bar someone sees.
     progress.step("Reading messages of \"" + conversation->displayName() + "\"",
-                  VexloUtils::totalMessageCount(*conversation));
+                  progress.enabled() ? VexloUtils::totalMessageCount(*conversation) : 0);
     VXProgress::Scope observe([&](int64_t rows) { progress.advance(rows); });
     VexloUtils::allMessagesForConversation(
         *conversation, options.excludedGuids,

@@ -19,6 +19,8 @@ class Progress {
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
+  // False when nothing is shown (standard error is not a terminal).
+  bool enabled() const { return enabled_; }
   // Starts a step ("Reading messages") of `total` items (0: unknown); the previous one is
   // finished with its time.
   void step(const std::string& text, int64_t total = 0);

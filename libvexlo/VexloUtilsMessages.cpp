@@ -40,7 +40,14 @@ std::unique_ptr<sqlite::Database> openMessageDatabase() {
   std::string error;
   auto db = sqlite::Database::open(files.hostPath(kMessageDatabasePath),
                                    sqlite::Database::Mode::ReadOnly, 2000, &error);
-  if (!db) VXLogError("Error while opening the message database. Error: '%s'", error);
+  if (!db) {
+    VXLogError("Error while opening the message database. Error: '%s'", error);
+    return db;
+  }
+  // Sorting a whole conversation needs room: keep it in memory rather than in temporary files,
+  // and read the file through a mapping rather than a call per page. Reading only; the database
+  // file is never written.
+  db->exec("PRAGMA temp_store = MEMORY; PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -65536");
   return db;
 }
 

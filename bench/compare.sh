@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times `vexlo export` of a generated conversation of N messages to Text, CSV and PDF, side by side
 # in one run with SQLite's own shell running the same message query (CSV output to /dev/null) on
-# the same file. Prints wall time, peak memory, messages per second and the ratio to the shell.
+# the same file. Each command runs three times; the median run's wall time and peak memory are
+# printed, with messages per second and the ratio to the shell. Peak memory counts the pages of
+# the database that the export reads through a mapping.
 #
 #   bench/compare.sh [N]        (default 1000000)
 #
@@ -24,14 +26,19 @@ echo "Building a demo device with $n generated messages..."
 guid='iMessage;+;chat900000000000000001'
 query="SELECT message_guid, text, date, is_from_me, id, cache_has_attachments, filename from (SELECT * FROM ((SELECT m.ROWID as MESSAGE_ROWID, m.guid as message_guid, m.text, m.date, m.handle_id, m.is_from_me, m.cache_has_attachments FROM message m WHERE ROWID in (SELECT message_id FROM chat_message_join WHERE chat_id in (select ROWID FROM chat WHERE guid='$guid')) ORDER BY m.date DESC) LEFT JOIN handle h on handle_id=h.ROWID) LEFT JOIN message_attachment_join mj on MESSAGE_ROWID=mj.message_id) LEFT JOIN attachment a on a.ROWID=attachment_id  ORDER BY date DESC, MESSAGE_ROWID DESC, attachment_id ASC"
 
-# Runs a command under /usr/bin/time -v; prints "seconds peak_kB".
+# Runs a command three times under /usr/bin/time -v; prints the median "seconds peak_kB".
+runs=3
 measure() {
-  local log="$work/time.log"
-  /usr/bin/time -v "$@" >/dev/null 2>"$log" || { echo "failed: $*" >&2; tail -3 "$log" >&2; exit 1; }
-  awk -F': ' '
-    /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i] }
-    /Maximum resident set size/ { kb = $2 }
-    END { printf "%.3f %d\n", s, kb }' "$log"
+  local log="$work/time.log" results="$work/results"
+  : >"$results"
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -v "$@" >/dev/null 2>"$log" || { echo "failed: $*" >&2; tail -3 "$log" >&2; exit 1; }
+    awk -F': ' '
+      /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i] }
+      /Maximum resident set size/ { kb = $2 }
+      END { printf "%.3f %d\n", s, kb }' "$log" >>"$results"
+  done
+  sort -n "$results" | sed -n "$(((runs + 1) / 2))p"
 }
 
 read -r shell_s shell_kb < <(measure sqlite3 -readonly -csv "$device/var/mobile/Library/SMS/sms.db" "$query")

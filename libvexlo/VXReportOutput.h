@@ -4,7 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "libvexlo/NSStringArrayFormat.h"
+#include "libvexlo/VXProgress.h"
+#include "libvexlo/VXReportFormat.h"
 #include "platform/foundation/FileManager.h"
 
 class VXReportOutput {
@@ -30,3 +34,29 @@ class VXReportOutput {
   ns::AtomicFileWriter file_;
   std::string buffer_;
 };
+
+// Writes one line per record: the format's line template filled with the texts that
+// `fieldText(field, value, text)` gives for each field present in the record (absent fields stay
+// empty), then a line feed. Stops at the first failed write; the output keeps its error.
+template <typename FieldText>
+void VXWriteRecordLines(VXReportOutput& output, const VXReportFormat& format,
+                        const ns::Value& records, FieldText fieldText) {
+  const ns::Array* rows = records.array();
+  if (!rows || !output.ok()) return;
+  const VXLineTemplate line(format.lineTemplate);
+  const auto& fields = format.fields;
+  std::vector<std::string> texts(fields.size());
+  int64_t written = 0;
+  for (const ns::Value& row : *rows) {
+    const ns::Dictionary* record = row.dictionary();
+    for (size_t i = 0; i < fields.size(); ++i) {
+      texts[i].clear();
+      const ns::Value* value = record ? record->get(fields[i]) : nullptr;
+      if (value && !value->isNull()) fieldText(fields[i], *value, texts[i]);
+    }
+    line.appendFilled(texts, output.buffer());
+    output.buffer() += '\n';
+    if (!output.flushIfFull()) return;
+    VXProgress::tick(++written);
+  }
+}

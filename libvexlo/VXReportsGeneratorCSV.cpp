@@ -1,7 +1,5 @@
 // The CSV writer: a header row of the column headings, then one row per record with each present
 // value quoted where a CSV reader needs it.
-#include "libvexlo/NSStringArrayFormat.h"
-#include "libvexlo/VXProgress.h"
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VXReportOutput.h"
 #include "libvexlo/VXReportsGenerator.h"
@@ -45,9 +43,6 @@ std::optional<ns::Error> VXReportsGenerator::generateCSVReport(const std::string
   ns::Error error;
   auto reportFormat = VXReportFormat::parse(format, &error);
   if (!reportFormat) return error;
-  const VXLineTemplate line(reportFormat->lineTemplate);
-  const auto& fields = reportFormat->fields;
-
   VXReportOutput output(path);
   if (!output.ok()) {
     VXLogError("Unable to create handle for file at path %@", path);
@@ -58,29 +53,16 @@ std::optional<ns::Error> VXReportsGenerator::generateCSVReport(const std::string
 
   VXReportDateText dates;
   VXLogInfo("Writing data to file %@", path);
-  std::vector<std::string> texts(fields.size());
-  if (const ns::Array* rows = records.array()) {
-    int64_t written = 0;
-    for (const ns::Value& row : *rows) {
-      const ns::Dictionary* record = row.dictionary();
-      for (size_t i = 0; i < fields.size(); ++i) {
-        texts[i].clear();
-        const ns::Value* value = record ? record->get(fields[i]) : nullptr;
-        if (!value || value->isNull()) continue;
-        if (fields[i] == kVXDateField) {
-          appendQuoted(dates.text(*value), texts[i]);
-        } else if (const std::string* text = value->string()) {
-          if (!VXIsImageAttachment(*text)) appendQuoted(*text, texts[i]);
-        } else {
-          appendQuoted(value->description(), texts[i]);
-        }
-      }
-      line.appendFilled(texts, output.buffer());
-      output.buffer() += '\n';
-      if (!output.flushIfFull()) break;
-      VXProgress::tick(++written);
-    }
-  }
+  VXWriteRecordLines(output, *reportFormat, records,
+                     [&](const std::string& field, const ns::Value& value, std::string& text) {
+                       if (field == kVXDateField) {
+                         appendQuoted(dates.text(value), text);
+                       } else if (const std::string* plain = value.string()) {
+                         if (!VXIsImageAttachment(*plain)) appendQuoted(*plain, text);
+                       } else {
+                         appendQuoted(value.description(), text);
+                       }
+                     });
   if (!output.commit()) {
     VXLogError("Error while writing to file. Error: %@", output.error().localizedDescription());
     return output.error();

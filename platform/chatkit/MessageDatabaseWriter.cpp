@@ -105,14 +105,8 @@ std::unique_ptr<MessageDatabaseWriter> MessageDatabaseWriter::create(std::string
                                                                      std::string* error) {
   const ns::FileManager& files = ns::FileManager::defaultManager();
   files.createDirectory(ns::deletingLastPathComponent(devicePath));
-  auto db = sqlite::Database::open(files.hostPath(devicePath),
-                                   sqlite::Database::Mode::ReadWriteCreate, 5000, error);
+  auto db = sqlite::Database::createWithSchema(files.hostPath(devicePath), kSchema, error);
   if (!db) return nullptr;
-  if (!db->exec("PRAGMA journal_mode=WAL") || !db->exec("PRAGMA synchronous=NORMAL") ||
-      !db->exec(kSchema)) {
-    if (error) *error = db->errorMessage();
-    return nullptr;
-  }
   return std::unique_ptr<MessageDatabaseWriter>(new MessageDatabaseWriter(std::move(db), unit));
 }
 

@@ -21,6 +21,18 @@ std::unique_ptr<Database> Database::open(const std::string& hostPath, Mode mode,
   return std::unique_ptr<Database>(new Database(db));
 }
 
+std::unique_ptr<Database> Database::createWithSchema(const std::string& hostPath,
+                                                     std::string_view schema, std::string* error) {
+  auto db = open(hostPath, Mode::ReadWriteCreate, 5000, error);
+  if (!db) return nullptr;
+  if (!db->exec("PRAGMA journal_mode=WAL") || !db->exec("PRAGMA synchronous=NORMAL") ||
+      !db->exec(schema)) {
+    if (error) *error = db->errorMessage();
+    return nullptr;
+  }
+  return db;
+}
+
 Database::~Database() { sqlite3_close(db_); }
 
 bool Database::exec(std::string_view sql) {

@@ -25,6 +25,11 @@ class Database {
   // handle SQLite allocated on the failed open is closed here.
   static std::unique_ptr<Database> open(const std::string& hostPath, Mode mode,
                                         int busyTimeoutMs = 2000, std::string* error = nullptr);
+  // Creates (or opens) a database for writing in WAL mode, as the phone keeps its databases, and
+  // runs the schema's statements. Null on failure, with SQLite's message in *error.
+  static std::unique_ptr<Database> createWithSchema(const std::string& hostPath,
+                                                    std::string_view schema,
+                                                    std::string* error = nullptr);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

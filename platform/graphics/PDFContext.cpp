@@ -37,10 +37,13 @@ static_assert(sizeof(PositionedGlyph) == sizeof(cairo_glyph_t) &&
               offsetof(PositionedGlyph, x) == offsetof(cairo_glyph_t, x) &&
               offsetof(PositionedGlyph, y) == offsetof(cairo_glyph_t, y));
 
-// Glyphs waiting to be drawn, all in one font; the font is referenced while they wait.
+// Glyphs waiting to be drawn, all in one font, with their text; the font is referenced while
+// they wait.
 struct PDFContext::GlyphBatch {
   cairo_scaled_font_t* font = nullptr;
   std::vector<cairo_glyph_t> glyphs;
+  std::string text;
+  std::vector<cairo_text_cluster_t> clusters;
 };
 
 namespace {
@@ -81,8 +84,8 @@ PDFContext::~PDFContext() {
   }
 }
 
-void PDFContext::showGlyphs(cairo_scaled_font_t* font, const PositionedGlyph* glyphs,
-                            size_t count) {
+void PDFContext::showGlyphs(cairo_scaled_font_t* font, const PositionedGlyph* glyphs, size_t count,
+                            std::string_view text, const int* textBytes) {
   if (!cr_ || !font || count == 0) return;
   if (font != batch_->font) {
     flushGlyphs();
@@ -90,15 +93,22 @@ void PDFContext::showGlyphs(cairo_scaled_font_t* font, const PositionedGlyph* gl
   }
   const auto* first = reinterpret_cast<const cairo_glyph_t*>(glyphs);
   batch_->glyphs.insert(batch_->glyphs.end(), first, first + count);
+  batch_->text += text;
+  for (size_t i = 0; i < count; ++i) batch_->clusters.push_back({textBytes[i], 1});
 }
 
 void PDFContext::flushGlyphs() {
   if (!batch_->font) return;
   if (cr_ && !batch_->glyphs.empty()) {
     cairo_set_scaled_font(cr_, batch_->font);
-    cairo_show_glyphs(cr_, batch_->glyphs.data(), static_cast<int>(batch_->glyphs.size()));
+    cairo_show_text_glyphs(cr_, batch_->text.data(), static_cast<int>(batch_->text.size()),
+                           batch_->glyphs.data(), static_cast<int>(batch_->glyphs.size()),
+                           batch_->clusters.data(), static_cast<int>(batch_->clusters.size()),
+                           cairo_text_cluster_flags_t{});
   }
   batch_->glyphs.clear();
+  batch_->text.clear();
+  batch_->clusters.clear();
   cairo_scaled_font_destroy(batch_->font);
   batch_->font = nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Geometry.h"
@@ -57,10 +58,14 @@ class PDFContext {
   // error) when any write failed; the target is then untouched.
   bool close(ns::Error* error = nullptr);
 
-  // Draws glyphs of a font in the current fill colour. Glyphs of one font and colour are gathered
-  // and handed to cairo together, before anything else is drawn and before the page ends: cairo's
-  // PDF surface records and replays every drawing call, so fewer calls make each page cheaper.
-  void showGlyphs(cairo_scaled_font_t* font, const PositionedGlyph* glyphs, size_t count);
+  // Draws glyphs of a font in the current fill colour, with the text they show: glyph i stands
+  // for the next textBytes[i] bytes of text. The text is what a reader copies out of the page,
+  // so a ligature ("ffi" in "office") reads as its letters. Glyphs of one font and colour are
+  // gathered and handed to cairo together, before anything else is drawn and before the page
+  // ends: cairo's PDF surface records and replays every drawing call, so fewer calls make each
+  // page cheaper.
+  void showGlyphs(cairo_scaled_font_t* font, const PositionedGlyph* glyphs, size_t count,
+                  std::string_view text, const int* textBytes);
 
   // The cairo context of the current page, for the string drawing of this layer. Gathered glyphs
   // are drawn first, so that what the caller draws comes after them.

@@ -30,7 +30,7 @@ TEST_F(PDFContextTest, GatheredGlyphsKeepTheirColourPageAndPlace) {
   };
   const Step steps[] = {
       {false, grey, "alpha", {50, 50}},     {false, grey, "bravo", {50, 80}},
-      {false, blue, "charlie", {50, 110}},  {false, blue, "why?", {50, 140}},
+      {false, blue, "charlie", {50, 110}},  {false, blue, "either/or", {50, 140}},
       {false, grey, "delta", {300, 140}},   {true, grey, "echo", {50, 50}},
       {false, black, "foxtrot", {300, 50}},
   };
@@ -65,6 +65,45 @@ TEST_F(PDFContextTest, GatheredGlyphsKeepTheirColourPageAndPlace) {
       if (run.start <= at && at < run.end) coloured = run.color == step.color;
     }
     EXPECT_TRUE(coloured);
+  }
+}
+
+// Text copied out of the page reads as written, also where one glyph shows several letters
+// (ligatures) or one character takes four bytes (emoji), on every line of a wrapped cell.
+TEST_F(PDFContextTest, TextReadsBackAsWritten) {
+  const char* const texts[] = {
+      "office coffee baffled fifty flour",
+      "After for meeting early idea office \xF0\x9F\x98\x8A",
+      "why? so... really?! no!!",
+      "the coffee at the office was cold so we left the office for coffee in the park by the "
+      "station after the meeting \xF0\x9F\x98\x80",
+  };
+  const UIFont font = UIFont::fontWithName("Verdana", 14);
+  auto context = PDFContext::create("/out.pdf", CGRect::make(0, 0, 762, 792));
+  ASSERT_TRUE(context);
+  context->beginPage(CGRect::make(0, 0, 762, 792));
+  double y = 50;
+  for (const char* text : texts) {
+    drawInRect(*context, text, CGRect{{50, y}, {250, 150}}, font, NSLineBreakMode::ByWordWrapping,
+               NSTextAlignment::Left);
+    y += 160;
+  }
+  ASSERT_TRUE(context->close());
+
+  auto document = PDFDocument::open("/out.pdf");
+  ASSERT_TRUE(document);
+  std::string read;
+  for (const auto& g : document->glyphs(0)) read += g.text;
+  for (const char* text : texts) {
+    std::string expected;
+    for (const char* c = text; *c; ++c) {
+      if (*c != ' ') expected += *c;
+    }
+    std::string found;
+    for (char c : read) {
+      if (c != ' ' && c != '\n') found += c;
+    }
+    EXPECT_NE(found.find(expected), std::string::npos) << text << "\nread: " << read;
   }
 }
 

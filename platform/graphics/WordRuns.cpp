@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,43 @@ bool isWordByte(std::string_view text, size_t i) {
   }
 }
 
+// Whether the word is one emoji pictograph (U+1F300 to U+1F6FF or U+1F900 to U+1F9FF, without
+// the skin-tone modifiers), four bytes of UTF-8. Pango may break before and after such a
+// character; between spaces those are the spaces' own breaks.
+bool isLoneEmoji(std::string_view word) {
+  if (word.size() != 4 || static_cast<unsigned char>(word[0]) != 0xF0) return false;
+  char32_t c = 0;
+  for (size_t i = 1; i < 4; ++i) {
+    const auto b = static_cast<unsigned char>(word[i]);
+    if ((b & 0xC0) != 0x80) return false;
+    c = (c << 6) | (b & 0x3F);
+  }
+  return ((c >= 0x1F300 && c <= 0x1F6FF) || (c >= 0x1F900 && c <= 0x1F9FF)) &&
+         !(c >= 0x1F3FB && c <= 0x1F3FF);
+}
+
+// Whether pango offers no line break inside the word: word bytes, then any "?" and "!" (class
+// EX, never broken before). A word of only "?" or "!" is refused: it clings to the word before
+// it across the space.
+bool isUnbreakableWord(std::string_view word) {
+  if (isLoneEmoji(word)) return true;
+  size_t end = word.size();
+  while (end > 0 && (word[end - 1] == '?' || word[end - 1] == '!')) --end;
+  if (end == 0) return false;
+  for (size_t i = 0; i < end; ++i) {
+    if (!isWordByte(word, i)) return false;
+  }
+  return true;
+}
+
+// A glyph of a shaped word: x in pango units from the word's start, and the bytes of text it
+// shows (several for a ligature, four for an emoji).
+struct ShapedGlyph {
+  unsigned long index;
+  int x;
+  int bytes;
+};
+
 // A word shaped between the spaces around it, so that kerning with a space (" T", "y ") comes
 // out as pango has it when it shapes the whole paragraph at once.
 struct ShapedWord {
@@ -50,7 +88,7 @@ struct ShapedWord {
   unsigned long spaceGlyph = 0;  // of the space before the word, if any
   int spaceWidth = 0;            // pango units, kerned against the word's first letter
   int width = 0;                 // of the word's own glyphs
-  std::vector<std::pair<unsigned long, int>> glyphs;  // index, x from the word's start
+  std::vector<ShapedGlyph> glyphs;
 };
 
 // One font's shaped words and the metrics that every line in it shares.
@@ -63,8 +101,10 @@ struct FontWords {
   std::unordered_map<std::string, ShapedWord> words;  // by spaces around (one byte) and word
 };
 
-// Shapes text on one line with pango. Usable only when pango gives one left-to-right run in the
-// font's own face (no fallback font), with known glyphs and no vertical offsets.
+// Shapes text on one line with pango. Usable only when every run pango gives is left-to-right in
+// the font's own face (no fallback font), with known glyphs, one glyph per cluster of text and no
+// vertical offsets. An emoji comes as a run of its own; runs are unkerned against each other in
+// the paragraph too.
 ShapedWord shape(PangoContext* context, const UIFont& font, std::string_view text,
                  cairo_scaled_font_t* expectedFont, cairo_scaled_font_t** actualFont = nullptr,
                  bool spaceBefore = false, bool spaceAfter = false) {
@@ -73,29 +113,39 @@ ShapedWord shape(PangoContext* context, const UIFont& font, std::string_view tex
   pango_layout_set_font_description(layout, font.pangoDescription());
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
-  if (pango_layout_get_line_count(layout) == 1 && line && line->runs && !line->runs->next) {
-    auto* run = static_cast<PangoGlyphItem*>(line->runs->data);
-    cairo_scaled_font_t* scaled =
+  thread_local std::vector<std::pair<PangoGlyphInfo, int>> glyphs;  // with its text's offset
+  glyphs.clear();
+  cairo_scaled_font_t* scaled = nullptr;
+  bool usable = pango_layout_get_line_count(layout) == 1 && line && line->runs;
+  for (GSList* l = usable ? line->runs : nullptr; l && usable; l = l->next) {
+    auto* run = static_cast<PangoGlyphItem*>(l->data);
+    cairo_scaled_font_t* runFont =
         run->item->analysis.font
             ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font))
             : nullptr;
-    if (actualFont) *actualFont = scaled;
-    const int count = run->glyphs->num_glyphs;
-    const int first = spaceBefore ? 1 : 0, end = spaceAfter ? count - 1 : count;
-    word.usable = scaled && (!expectedFont || scaled == expectedFont) &&
-                  run->item->analysis.level % 2 == 0 && end > first;
-    for (int i = 0; word.usable && i < count; ++i) {
-      const PangoGlyphInfo& g = run->glyphs->glyphs[i];
-      if ((g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) || g.glyph == PANGO_GLYPH_EMPTY ||
-          g.geometry.y_offset != 0 || ((i < first || i >= end) && g.geometry.x_offset != 0)) {
-        word.usable = false;
-      } else if (i < first) {
-        word.spaceGlyph = g.glyph;
-        word.spaceWidth = g.geometry.width;
-      } else if (i < end) {
-        word.glyphs.emplace_back(g.glyph, word.width + g.geometry.x_offset);
-        word.width += g.geometry.width;
-      }
+    if (!scaled) scaled = runFont;
+    usable = runFont && runFont == scaled && run->item->analysis.level % 2 == 0;
+    for (int i = 0; usable && i < run->glyphs->num_glyphs; ++i)
+      glyphs.emplace_back(run->glyphs->glyphs[i], run->item->offset + run->glyphs->log_clusters[i]);
+  }
+  if (actualFont) *actualFont = scaled;
+  const int count = static_cast<int>(glyphs.size());
+  const int first = spaceBefore ? 1 : 0, end = spaceAfter ? count - 1 : count;
+  word.usable = usable && scaled && (!expectedFont || scaled == expectedFont) && end > first;
+  for (int i = 0; word.usable && i < count; ++i) {
+    const PangoGlyphInfo& g = glyphs[i].first;
+    const int next = i + 1 < count ? glyphs[i + 1].second : static_cast<int>(text.size());
+    const int bytes = next - glyphs[i].second;
+    const bool space = i < first || i >= end;
+    if ((g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) || g.glyph == PANGO_GLYPH_EMPTY || bytes <= 0 ||
+        g.geometry.y_offset != 0 || (space && (g.geometry.x_offset != 0 || bytes != 1))) {
+      word.usable = false;
+    } else if (i < first) {
+      word.spaceGlyph = g.glyph;
+      word.spaceWidth = g.geometry.width;
+    } else if (i < end) {
+      word.glyphs.push_back({g.glyph, word.width + g.geometry.x_offset, bytes});
+      word.width += g.geometry.width;
     }
   }
   g_object_unref(layout);
@@ -165,17 +215,17 @@ std::optional<WordRuns> WordRuns::make(PangoContext* context, std::string_view t
                                        const UIFont& font, double width) {
   if (text.empty() || !(width > 0)) return std::nullopt;
   // Words separated by single spaces, nothing before the first or after the last.
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == ' ' ? (i == 0 || i + 1 == text.size() || text[i + 1] == ' ')
-                       : !isWordByte(text, i))
-      return std::nullopt;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = std::min(text.find(' ', start), text.size());
+    if (!isUnbreakableWord(text.substr(start, end - start))) return std::nullopt;
+    start = end + 1;
   }
   FontWords& words = fontWords(context, font);
   if (!words.usable) return std::nullopt;
 
   // pango's limit in its units; a line fits when its width without the final space is within it.
   const int limit = static_cast<int>(std::floor(width * PANGO_SCALE));
-  std::vector<std::pair<unsigned long, int>> glyphs;  // x in units from the line's start
+  std::vector<ShapedGlyph> glyphs;  // x in units from the line's start
   WordRuns runs;
   int lineWidth = 0, widest = 0;
   size_t start = 0;
@@ -201,7 +251,7 @@ std::optional<WordRuns> WordRuns::make(PangoContext* context, std::string_view t
     }
     if (wrap) {
       // The space at the end of a wrapped line stays, with no width, as pango leaves it.
-      glyphs.emplace_back(word.spaceGlyph, lineWidth);
+      glyphs.push_back({word.spaceGlyph, lineWidth, 1});
       widest = std::max(widest, lineWidth);
       runs.lines_.back().width = static_cast<double>(lineWidth) / PANGO_SCALE;
       first = true;
@@ -211,10 +261,10 @@ std::optional<WordRuns> WordRuns::make(PangoContext* context, std::string_view t
       runs.lines_.push_back({start, 0});
       lineWidth = 0;
     } else {
-      glyphs.emplace_back(word.spaceGlyph, lineWidth);
+      glyphs.push_back({word.spaceGlyph, lineWidth, 1});
       lineWidth += word.spaceWidth;
     }
-    for (const auto& [index, x] : word.glyphs) glyphs.emplace_back(index, lineWidth + x);
+    for (const ShapedGlyph& g : word.glyphs) glyphs.push_back({g.index, lineWidth + g.x, g.bytes});
     lineWidth += word.width;
     start = end + 1;
   }
@@ -222,9 +272,10 @@ std::optional<WordRuns> WordRuns::make(PangoContext* context, std::string_view t
   runs.lines_.back().width = static_cast<double>(lineWidth) / PANGO_SCALE;
 
   runs.font_ = words.font;
+  runs.text_ = text;
   runs.glyphs_.reserve(glyphs.size());
-  for (const auto& [index, x] : glyphs)
-    runs.glyphs_.push_back({index, static_cast<double>(x) / PANGO_SCALE});
+  for (const ShapedGlyph& g : glyphs)
+    runs.glyphs_.push_back({g.index, static_cast<double>(g.x) / PANGO_SCALE, g.bytes});
   runs.lineHeight_ = static_cast<double>(words.lineHeight) / PANGO_SCALE;
   runs.baseline_ = static_cast<double>(words.baseline) / PANGO_SCALE;
   runs.width_ = static_cast<double>(widest) / PANGO_SCALE;
@@ -237,15 +288,21 @@ void WordRuns::drawLines(PDFContext& context, double x, double y, size_t first, 
   const size_t from = lineStarts_[first];
   const size_t to = end < lineStarts_.size() ? lineStarts_[end] : glyphs_.size();
   thread_local std::vector<PositionedGlyph> out;
+  thread_local std::vector<int> bytes;
   out.clear();
-  out.reserve(to - from);
+  bytes.clear();
   size_t line = first;
   for (size_t i = from; i < to; ++i) {
     while (line + 1 < lineStarts_.size() && lineStarts_[line + 1] <= i) ++line;
     out.push_back({glyphs_[i].index, x + glyphs_[i].x,
                    y + static_cast<double>(line - first) * lineHeight_ + baseline_});
+    bytes.push_back(glyphs_[i].bytes);
   }
-  context.showGlyphs(font_.get(), out.data(), out.size());
+  // Each line's glyphs show its text up to the next line's, the space between them included.
+  const size_t textStart = lines_[first].textStart;
+  const size_t textEnd = end < lines_.size() ? lines_[end].textStart : text_.size();
+  context.showGlyphs(font_.get(), out.data(), out.size(),
+                     std::string_view(text_).substr(textStart, textEnd - textStart), bytes.data());
 }
 
 }  // namespace graphics

@@ -1,15 +1,16 @@
 // Word wrapping of plain text from shaped words that are kept per font, so that a word is shaped
 // once however many messages use it. Pango shapes and breaks a whole paragraph each time; for
-// text that is only words of Latin letters, digits and a few marks between single spaces the
-// result is the same as pango's word wrapping (the same glyphs, the same advances summed in
-// pango units, breaks at the same spaces), at a fraction of the cost. Other text is refused and
-// goes to pango.
+// text that is only words of Latin letters, digits and a few marks (or a lone emoji the font
+// has) between single spaces the result is the same as pango's word wrapping (the same glyphs,
+// the same advances summed in pango units, breaks at the same spaces), at a fraction of the
+// cost. Other text is refused and goes to pango.
 //
 // Threads: the shaped words are kept per thread; a WordRuns stays on the thread that made it.
 #pragma once
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,7 +26,8 @@ class WordRuns {
  public:
   struct Glyph {
     unsigned long index;
-    double x;  // from the start of its line, in points
+    double x;   // from the start of its line, in points
+    int bytes;  // of the text the glyph shows: more than one letter for a ligature
   };
 
   // The text wrapped within width points, or nothing when the text (or one of its words, or the
@@ -47,6 +49,7 @@ class WordRuns {
 
  private:
   std::shared_ptr<cairo_scaled_font_t> font_;
+  std::string text_;
   std::vector<Glyph> glyphs_;
   std::vector<size_t> lineStarts_;  // index of each line's first glyph
   std::vector<Line> lines_;

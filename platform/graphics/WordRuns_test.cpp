@@ -12,8 +12,9 @@
 namespace graphics {
 namespace {
 
-// Words chosen for kerning pairs (AV, To, Wa, LT, y., r,), apostrophes, digits and marks, and
-// the pieces of report dates and sender names (dates and times, phone numbers, addresses).
+// Words chosen for kerning pairs (AV, To, Wa, LT, y., r,), apostrophes, digits and marks, the
+// pieces of report dates and sender names (dates and times, phone numbers, addresses), ligatures
+// (ffi, ff, fl, fi) and endings of questions and exclamations.
 const char* const kWords[] = {"AVATAR",
                               "To",
                               "Wave",
@@ -44,7 +45,22 @@ const char* const kWords[] = {"AVATAR",
                               "carol@example.com",
                               "12-31-1999",
                               "09:59",
-                              "Fri, 06-06-2025"};
+                              "Fri, 06-06-2025",
+                              "office",
+                              "coffee",
+                              "Office",
+                              "baffled",
+                              "fifty",
+                              "why?",
+                              "wow!",
+                              "coffee?",
+                              "office!",
+                              "really?!",
+                              "no!!",
+                              "so..."};
+
+// Emoji, which only some of the fonts have; in the others they come from a fallback font.
+const char* const kEmoji[] = {"\xF0\x9F\x98\x8A", "\xF0\x9F\x98\x80", "\xF0\x9F\x8E\x89"};
 
 struct PangoLine {
   size_t textStart;
@@ -75,24 +91,32 @@ std::vector<PangoLine> pangoLines(const std::string& text, const UIFont& font, d
   return lines;
 }
 
-// Random texts in the report's fonts and widths break at the same bytes as pango's, with the same
-// line widths and heights to the pango unit.
+// Random texts in the report's fonts and widths, with and without emoji among the words, break at
+// the same bytes as pango's, with the same line widths and heights to the pango unit.
 TEST(WordRunsTest, WrapsExactlyAsPango) {
   const UIFont fonts[] = {UIFont::fontWithName("Verdana", 14), UIFont::fontWithName("Verdana", 10),
                           UIFont::fontWithName("Helvetica-Bold", 16), UIFont::systemFontOfSize(12)};
   std::mt19937 random(11);
   std::uniform_int_distribution<int> count(1, 60), word(0, std::size(kWords) - 1);
-  int compared = 0;
+  std::uniform_int_distribution<int> emoji(0, 4 * std::size(kEmoji) - 1);  // one word in four
+  int compared = 0, comparedWithEmoji = 0;
   for (const UIFont& font : fonts) {
     for (double width : {250.0, 120.5, 80.0}) {
-      for (int n = 0; n < 60; ++n) {
+      for (int n = 0; n < 120; ++n) {
+        const bool withEmoji = n % 2 == 1;
         std::string text;
-        for (int i = count(random); i > 0; --i)
-          text += (text.empty() ? "" : " ") + std::string(kWords[word(random)]);
+        for (int i = count(random); i > 0; --i) {
+          const int e = withEmoji ? emoji(random) : -1;
+          text +=
+              (text.empty() ? "" : " ") +
+              std::string(e >= 0 && e < static_cast<int>(std::size(kEmoji)) ? kEmoji[e]
+                                                                            : kWords[word(random)]);
+        }
         SCOPED_TRACE(font.descriptionText() + " within " + std::to_string(width) + ": " + text);
         auto runs = WordRuns::make(threadPangoContext(), text, font, width);
         if (!runs) continue;  // a word wider than the line: pango's to break
         ++compared;
+        if (withEmoji) ++comparedWithEmoji;
         double lineHeight = 0;
         auto expected = pangoLines(text, font, width, &lineHeight);
         ASSERT_EQ(runs->lines().size(), expected.size());
@@ -105,6 +129,7 @@ TEST(WordRunsTest, WrapsExactlyAsPango) {
     }
   }
   EXPECT_GT(compared, 300);  // the comparison must not be skipped wholesale
+  EXPECT_GT(comparedWithEmoji, 40);
 }
 
 TEST(WordRunsTest, LeavesToPangoWhatItCannotReproduce) {
@@ -127,16 +152,30 @@ TEST(WordRunsTest, LeavesToPangoWhatItCannotReproduce) {
                                  "+",
                                  "+a",
                                  "either/or",
-                                 "why?",
+                                 "?",
+                                 "what ?",
+                                 "!?",
+                                 "a?b",
+                                 "wow!x",
+                                 "?why",
+                                 "x-?",
                                  "caf\xc3\xa9",
-                                 "emoji \xf0\x9f\x98\x80",
+                                 "smile\xf0\x9f\x98\x8a",
+                                 "\xf0\x9f\x98\x8a!",
+                                 "\xf0\x9f\x98\x8a\xf0\x9f\x98\x8a",
+                                 "\xf0\x9f\x8f\xbb",
+                                 "\xe2\x9c\x93",
+                                 "\xf0\x9f\x98",
+                                 "\xf0\x9f\x98\x8a\xef\xb8\x8f",
                                  "a(b)",
                                  "Supercalifragilisticexpialidociousandthensomemoretomakeitwide"};
   for (const char* text : refused) {
     EXPECT_FALSE(WordRuns::make(threadPangoContext(), text, font, 250)) << text;
   }
   for (const char* text :
-       {"see you at six", "Thu, 01-01-2026 10:00 AM", "+15551234567", "carol@example.com"}) {
+       {"see you at six", "Thu, 01-01-2026 10:00 AM", "+15551234567", "carol@example.com", "why?",
+        "so... really?!", "coffee at the office!", "emoji \xf0\x9f\x98\x80",
+        "After for meeting early idea office \xf0\x9f\x98\x8a"}) {
     EXPECT_TRUE(WordRuns::make(threadPangoContext(), text, font, 250)) << text;
   }
 }

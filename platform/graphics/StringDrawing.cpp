@@ -151,7 +151,9 @@ std::shared_ptr<const TextLayout> cachedTextLayout(const std::string& text, cons
 
   std::string key = font.descriptionText();
   key += '\x1f';
-  key += std::to_string(unlimited(width) ? -1.0 : width);
+  // The width's own bytes: formatting it as text costs more than the rest of a cache hit.
+  const double keyWidth = unlimited(width) ? -1.0 : width;
+  key.append(reinterpret_cast<const char*>(&keyWidth), sizeof keyWidth);
   key += static_cast<char>('0' + static_cast<int>(mode));
   key += static_cast<char>('0' + static_cast<int>(alignment));
   key += singleLine ? 's' : 'm';

@@ -225,7 +225,8 @@ std::optional<WordRuns> WordRuns::make(PangoContext* context, std::string_view t
 
   // pango's limit in its units; a line fits when its width without the final space is within it.
   const int limit = static_cast<int>(std::floor(width * PANGO_SCALE));
-  std::vector<ShapedGlyph> glyphs;  // x in units from the line's start
+  thread_local std::vector<ShapedGlyph> glyphs;  // x in units from the line's start
+  glyphs.clear();
   WordRuns runs;
   int lineWidth = 0, widest = 0;
   size_t start = 0;

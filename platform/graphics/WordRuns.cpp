@@ -59,11 +59,13 @@ bool isLoneEmoji(std::string_view word) {
          !(c >= 0x1F3FB && c <= 0x1F3FF);
 }
 
-// Whether pango offers no line break inside the word: word bytes, then any "?" and "!" (class
-// EX, never broken before). A word of only "?" or "!" is refused: it clings to the word before
-// it across the space.
+// Whether pango offers no line break inside the word, and one at the space before it: word
+// bytes, then any "?" and "!" (class EX, never broken before). A word that starts with "?",
+// "!", ".", "," (never broken before) or "'" (never broken around) clings to the word before it
+// across the space, and is refused.
 bool isUnbreakableWord(std::string_view word) {
   if (isLoneEmoji(word)) return true;
+  if (word.empty() || word[0] == '.' || word[0] == ',' || word[0] == '\'') return false;
   size_t end = word.size();
   while (end > 0 && (word[end - 1] == '?' || word[end - 1] == '!')) --end;
   if (end == 0) return false;

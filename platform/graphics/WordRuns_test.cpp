@@ -57,7 +57,8 @@ const char* const kWords[] = {"AVATAR",
                               "office!",
                               "really?!",
                               "no!!",
-                              "so..."};
+                              "so...",
+                              "em'"};
 
 // Emoji, which only some of the fonts have; in the others they come from a fallback font.
 const char* const kEmoji[] = {"\xF0\x9F\x98\x8A", "\xF0\x9F\x98\x80", "\xF0\x9F\x8E\x89"};
@@ -159,6 +160,11 @@ TEST(WordRunsTest, LeavesToPangoWhatItCannotReproduce) {
                                  "wow!x",
                                  "?why",
                                  "x-?",
+                                 "...",
+                                 "wait ...",
+                                 "one , two",
+                                 "at .5",
+                                 "rock 'em",
                                  "caf\xc3\xa9",
                                  "smile\xf0\x9f\x98\x8a",
                                  "\xf0\x9f\x98\x8a!",

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <random>
 
+#include "bench/PeakMemory.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "platform/device/TemporaryDevice.h"
@@ -66,12 +67,6 @@ ns::Array makeRecords(int64_t count, const std::vector<std::string>& attachments
         ns::Dictionary{{"Name", names[i % 4]}, {"Text", text}, {"Date", ns::Date{seconds}}});
   }
   return records;
-}
-
-long peakResidentKB() {
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 void run(benchmark::State& state, int64_t count, const std::vector<std::string>& attachments) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "bench/PeakMemory.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "platform/device/TemporaryDevice.h"
@@ -29,12 +30,6 @@ ns::Array makeRecords(int64_t count) {
         ns::Dictionary{{"Name", names[i % 4]}, {"Text", text}, {"Date", ns::Date{seconds}}});
   }
   return records;
-}
-
-long peakResidentKB() {
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 void generate(benchmark::State& state, int64_t format) {

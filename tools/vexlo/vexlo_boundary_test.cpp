@@ -3,9 +3,12 @@
 // are not pictures, and names that would garble a terminal. Every case ends with status 0 or 1
 // and at most one clear line, never a signal or a hang.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -241,6 +244,50 @@ TEST_F(BoundaryTest, APDFThatCannotBeWrittenSaysWhy) {
   EXPECT_EQ(lines(o.err).size(), 1u) << o.err;
   EXPECT_NE(o.err.find("Unable to generate. (Not a directory)"), std::string::npos) << o.err;
   EXPECT_EQ(slurp(reportFolder), "in the way");
+}
+
+// A process killed while it writes leaves its temporary file; the next process that writes to the
+// folder removes it, and keeps the temporary files of processes that still run.
+class KilledExport : public vexlo_cli::testing::CommandTest {};
+
+TEST_F(KilledExport, ItsTemporaryFileGoesWithTheNextWrite) {
+  Outcome demo = vexlo({"demo", "--messages", "5000"});
+  ASSERT_EQ(demo.status, 0) << demo.err;
+  const fs::path folder = fs::path(lines(demo.out).at(0)).parent_path();
+  auto temporaryFiles = [&] {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(folder)) {
+      if (e.path().filename().string().rfind(".vxtmp-", 0) == 0) names.push_back(e.path());
+    }
+    return names;
+  };
+
+  const std::string deviceFolder = device.string();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int null = ::open("/dev/null", O_WRONLY);
+    dup2(null, 1), dup2(null, 2);
+    execl(VEXLO_COMMAND, VEXLO_COMMAND, "export", "Generated", "--format", "pdf", "--device",
+          deviceFolder.c_str(), nullptr);
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (temporaryFiles().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const auto left = temporaryFiles();
+  ASSERT_FALSE(left.empty()) << "the export ended before it could be killed";
+  // One of a process that still runs (this one) stays.
+  const fs::path living = folder / (".vxtmp-" + std::to_string(getpid()) + "-1.txt");
+  std::ofstream(living) << "being written";
+
+  Outcome next = vexlo({"export", "Ann Example", "--format", "text", "--name", "Next"});
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(temporaryFiles(), std::vector<std::string>{living.string()});
+  fs::remove(living);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 
 #include "libvexlo/VXProgress.h"
 #include "libvexlo/VXReportsGenerator.h"
@@ -14,6 +15,7 @@
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/PhoneDevice.h"
 #include "tools/vexlo/Progress.h"
+#include "tools/vexlo/TerminalText.h"
 
 namespace vexlo_cli {
 
@@ -36,6 +38,10 @@ void sortByDate(ns::Array& records, int64_t order) {
   sorted.reserve(items.size());
   for (const auto& key : keys) sorted.push_back(std::move(items[key.second]));
   items = std::move(sorted);
+}
+
+std::string alreadyExists(const std::string& fileName) {
+  return "a report named '" + fileName + "' already exists; give --replace to replace it";
 }
 
 bool isUsableName(const std::string& name) {
@@ -92,7 +98,7 @@ int runExport(const std::string& folder, const ExportOptions& options) {
     // The database sorts the whole conversation before the first row comes, so the bar moves
     // only once rows arrive.
     // Counting costs a pass over the conversation: only for a bar someone sees.
-    progress.step("Reading messages of \"" + conversation->displayName() + "\"",
+    progress.step("Reading messages of \"" + terminalSafe(conversation->displayName()) + "\"",
                   progress.enabled() ? VexloUtils::totalMessageCount(*conversation) : 0);
     VXProgress::Scope observe([&](int64_t rows) { progress.advance(rows); });
     VexloUtils::allMessagesForConversation(
@@ -103,26 +109,14 @@ int runExport(const std::string& folder, const ExportOptions& options) {
   if (records.empty()) return fail("Unable to load messages.");
   sortByDate(records, order);
 
-  // The name: the one given, or the conversation's name made free in the report folder.
+  // The name: the one given, or the conversation's name made free in the report folder. The
+  // check here only saves the work; the report is put in place without replacing unless asked.
   std::string name;
   if (options.name) {
     name = *options.name;
-    std::string fileName =
-        ns::pathExtension(name).empty()
-            ? ns::appendingPathExtension(name, VXFileExtensionForFormat(fileFormat))
-            : name;
-    if (VexloUtils::isFileAlreadyExists(fileName, VXAppTypeMessages)) {
-      if (!options.replace) {
-        return fail("a report named '" + fileName +
-                    "' already exists; give --replace to replace it");
-      }
-      ns::Error removal;
-      const std::string path =
-          ns::appendingPathComponent(VexloUtils::defaultLocation(VXAppTypeMessages), fileName);
-      if (!ns::FileManager::defaultManager().removeItem(path, &removal)) {
-        return fail("cannot remove the old report '" + fileName +
-                    "': " + removal.localizedDescription());
-      }
+    const std::string fileName = VexloUtils::reportFileName(name, fileFormat);
+    if (!options.replace && VexloUtils::isFileAlreadyExists(fileName, VXAppTypeMessages)) {
+      return fail(alreadyExists(fileName));
     }
   } else {
     name = VexloUtils::defaultFileName(fileNameFor(conversation->displayName()), VXAppTypeMessages,
@@ -141,17 +135,19 @@ int runExport(const std::string& folder, const ExportOptions& options) {
   ns::Error failure;
   {
     VXProgress::Scope observe([&](int64_t done) { progress.advance(done); });
-    VXReportsGenerator::sharedInstance().generateReport(
-        request, [&](const std::string& path) { written = path; },
-        [&](const ns::Error& e) { failure = e; });
+    VexloUtils::saveReport(
+        request,
+        options.replace ? VexloUtils::ReportSaving::Replace : VexloUtils::ReportSaving::CreateNew,
+        [&](const std::string& path) { written = path; }, [&](const ns::Error& e) { failure = e; });
   }
   progress.done();
   if (written.empty()) {
-    std::string message = failure.underlyingMessage();
-    if (message.empty()) message = failure.localizedDescription();
-    return fail("the report could not be written: " + message);
+    if (failure.code == EEXIST) {
+      return fail(alreadyExists(VexloUtils::reportFileName(name, fileFormat)));
+    }
+    return fail("the report could not be written: " + failureReason(failure));
   }
-  std::printf("%s\n", ns::FileManager::defaultManager().hostPath(written).c_str());
+  std::printf("%s\n", terminalSafe(ns::FileManager::defaultManager().hostPath(written)).c_str());
   // The command ends here: a million records need not be taken apart one by one on the way out.
   static auto* keptUntilExit = new ns::Dictionary;
   *keptUntilExit = std::move(request);

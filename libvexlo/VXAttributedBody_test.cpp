@@ -1,0 +1,176 @@
+#include "libvexlo/VXAttributedBody.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "libvexlo/VXAttributedBodyTestSupport.h"
+
+namespace {
+
+using VexloTest::archivedAttributedBody;
+
+std::optional<std::string> decode(const std::vector<uint8_t>& blob) {
+  return VexloUtils::attributedBodyText(blob.data(), blob.size());
+}
+
+struct RoundTrip {
+  const char* name;
+  std::string text;
+  std::string stringClass = "NSString";
+  bool bigEndian = false;
+};
+
+TEST(AttributedBody, ReturnsTheArchivedText) {
+  const std::vector<RoundTrip> cases = {
+      {"empty", ""},
+      {"ascii", "On my way, see you at 7?"},
+      {"newlines and tabs", "line one\nline two\r\n\tindented"},
+      {"emoji and accents", "Caf\u00e9 \u2615 \U0001F600\U0001F44D\U0001F3FD \u00fcber"},
+      {"cjk", "\u4eca\u65e5\u306f\u3001\u4e16\u754c"},
+      {"object replacement character", "\uFFFC"},
+      {"127 bytes, one-byte length", std::string(127, 'a')},
+      {"200 bytes, two-byte length", std::string(200, 'b')},
+      {"32767 bytes, largest two-byte length", std::string(32767, 'c')},
+      {"40000 bytes, four-byte length", std::string(40000, 'd')},
+      {"long multibyte",
+       [] {
+         std::string s;
+         for (int i = 0; i < 5000; ++i) s += "\U0001F600\u00e9x";
+         return s;
+       }()},
+      {"mutable string class", "mutable", "NSMutableString"},
+      {"big-endian stream", std::string(300, 'e'), "NSString", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decode(archivedAttributedBody(c.text, c.stringClass, c.bigEndian)), c.text);
+  }
+}
+
+TEST(AttributedBody, ReplacesInvalidUtf8) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\xFF", "\uFFFD"},
+      {"a\xC3", "a\uFFFD"},
+      {"\xE2\x82z", "\uFFFDz"},                          // cut-short sequence is one replacement
+      {"\xF0\x9F\x98", "\uFFFD"},                        // cut-short emoji
+      {"\xC0\xAF", "\uFFFD\uFFFD"},                      // overlong
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // surrogate
+      {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+      {"ok\x80\x80ok", "ok\uFFFD\uFFFDok"},
+  };
+  for (const auto& [raw, expected] : cases) {
+    EXPECT_EQ(decode(archivedAttributedBody(raw)), expected);
+  }
+}
+
+TEST(AttributedBody, NotATypedStreamGivesNothing) {
+  const std::vector<std::string> blobs = {
+      "",
+      "hello",
+      std::string("bplist00\xD1\x01\x02", 11),
+      std::string("\x04\x0Bstreamtype", 12),               // signature cut short
+      std::string("\x03\x0Bstreamtyped\x81\xE8\x03", 16),  // other streamer version
+      std::string("\x04\x0Bstreamtyped\x81\xE8\x03", 16),  // header alone
+  };
+  for (const auto& blob : blobs) {
+    const std::vector<uint8_t> bytes(blob.begin(), blob.end());
+    EXPECT_EQ(decode(bytes), std::nullopt) << blob;
+  }
+  EXPECT_EQ(VexloUtils::attributedBodyText(nullptr, 10), std::nullopt);
+}
+
+TEST(AttributedBody, StreamWithoutStringObjectGivesNothing) {
+  // A "+" value outside any string object is no message text.
+  VexloTest::TypedStreamWriter w;
+  w.types("@");
+  w.beginObject();
+  w.classChain({{"NSData", 0}, {"NSObject", 0}});
+  w.types("+");
+  w.unsharedString("not text");
+  w.endObject();
+  EXPECT_EQ(decode(w.bytes), std::nullopt);
+}
+
+TEST(AttributedBody, DeepNestingEndsWithoutOverflowingTheStack) {
+  VexloTest::TypedStreamWriter w;
+  for (int i = 0; i < 100000; ++i) {
+    w.types("@");
+    w.beginObject();
+    w.classChain({{"NSArray", 0}, {"NSObject", 0}});
+  }
+  EXPECT_EQ(decode(w.bytes), std::nullopt);
+}
+
+TEST(AttributedBody, EveryTruncationGivesNothingOrTheWholeText) {
+  for (const std::string& text : {std::string("Hi \U0001F600 there"), std::string(300, 'x')}) {
+    const auto blob = archivedAttributedBody(text);
+    bool found = false;
+    for (size_t n = 0; n <= blob.size(); ++n) {
+      const auto result = VexloUtils::attributedBodyText(blob.data(), n);
+      if (!result) {
+        ASSERT_FALSE(found) << "lost the text again at prefix " << n;
+        continue;
+      }
+      ASSERT_EQ(*result, text) << "prefix " << n;
+      if (!found) {
+        // The text appears exactly when its last byte is in.
+        ASSERT_GE(n, text.size());
+        EXPECT_EQ(std::string(blob.begin() + static_cast<long>(n - text.size()),
+                              blob.begin() + static_cast<long>(n)),
+                  text);
+      }
+      found = true;
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+// Seeded, so a failure repeats; the decoder must neither crash nor return invalid UTF-8.
+TEST(AttributedBody, RandomCorruptionIsHandled) {
+  const std::vector<std::vector<uint8_t>> seeds = {
+      archivedAttributedBody("Short"),
+      archivedAttributedBody("\U0001F600 caf\u00e9 \u4e16\u754c"),
+      archivedAttributedBody(std::string(200, 'q'), "NSMutableString"),
+  };
+  const uint8_t interesting[] = {0x00, 0x7F, 0x80, 0x81, 0x82, 0x83, 0x84,
+                                 0x85, 0x86, 0x91, 0x92, 0x93, 0xFF};
+  std::mt19937 random(20261213);
+  size_t decoded = 0;
+  for (int iteration = 0; iteration < 200000; ++iteration) {
+    std::vector<uint8_t> blob = seeds[random() % seeds.size()];
+    const int mutations = 1 + static_cast<int>(random() % 4);
+    for (int m = 0; m < mutations && !blob.empty(); ++m) {
+      const size_t at = random() % blob.size();
+      switch (random() % 5) {
+        case 0:
+          blob[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+          break;
+        case 1:
+          blob[at] = interesting[random() % sizeof(interesting)];
+          break;
+        case 2:
+          blob.insert(blob.begin() + static_cast<long>(at),
+                      interesting[random() % sizeof(interesting)]);
+          break;
+        case 3:
+          blob.erase(blob.begin() + static_cast<long>(at));
+          break;
+        default:
+          blob.resize(at);
+          break;
+      }
+    }
+    const auto result = decode(blob);
+    if (result) {
+      ++decoded;
+      ASSERT_TRUE(VexloTest::isStrictUtf8(*result)) << "iteration " << iteration;
+    }
+  }
+  // Many mutations miss the string, so a good share must still decode.
+  EXPECT_GT(decoded, 10000u);
+}
+
+}  // namespace

@@ -36,7 +36,11 @@ void sendLogLinesToDeviceLog() {
   static std::unique_ptr<ns::WritableFile>* log = new std::unique_ptr<ns::WritableFile>;
   *log = files.fileSystem().openWritable(files.hostPath(kLogFile), ns::FileSystem::OpenMode::Append,
                                          nullptr);
-  if (!*log) return;  // no log file: lines go to standard error
+  // Without a log file the lines are dropped: the terminal keeps only the command's own lines.
+  if (!*log) {
+    ns::log::setSink([](std::string_view) {});
+    return;
+  }
   ns::log::setSink([](std::string_view line) {
     std::string text(line);
     text += '\n';

@@ -1,5 +1,6 @@
 // The commands that play the reports manager of the Settings app.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -117,6 +118,8 @@ int runDeleteReport(const std::string& folder, const std::string& name) {
   if (!ns::FileManager::defaultManager().removeFile(matches.front().path, &removal)) {
     VXLogError("Error while deleting file %@. Error: %@", matches.front().path,
                removal.description());
+    if (removal.code == EISDIR)
+      return fail("'" + name + "' is a folder, not a report; nothing was deleted");
     return fail("cannot remove '" + name + "': " + removal.localizedDescription());
   }
   notify::post(kVexloReportFileDeletedNotification);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "platform/notify/NotifyTestSupport.h"
@@ -9,9 +10,10 @@
 
 namespace {
 
-using namespace vexlo_testing;
+using namespace vexlo_cli::testing;
+namespace fs = std::filesystem;
 
-class VexloAppTest : public VexloCommandTest {
+class VexloAppTest : public CommandTest {
  protected:
   void SetUp() override {
     // The demo device without its exports: a message database, an address book, the system files.
@@ -146,10 +148,10 @@ TEST_F(VexloAppTest, ScriptsThatCannotRunEndWithOneLine) {
   }
   // Comments and blank lines are skipped; --device also comes before the command.
   std::ofstream(scratch / "script") << "# nothing to do\n\n   \nwait\n";
-  Outcome quiet = vexlo({"--device", device.string(), "app", "facetime", "--script",
-                         (scratch / "script").string()},
-                        false);
-  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  const std::string command = std::string(VEXLO_COMMAND) + " --device " +
+                              shellQuoted(device.string()) + " app facetime --script " +
+                              shellQuoted((scratch / "script").string());
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 }  // namespace

@@ -8,11 +8,59 @@
 #include <sstream>
 
 #include "platform/notify/NotifyTestSupport.h"
-#include "tools/vexlo/VexloCommandTestSupport.h"
 
 namespace {
 
-using namespace vexlo_testing;
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string quoted(const std::string& argument) {
+  std::string out = "'";
+  for (char c : argument) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+class VexloCommandTest : public ::testing::Test {
+ protected:
+  fs::path scratch = [] {
+    std::string pattern = (fs::temp_directory_path() / "vexlo-e2e-XXXXXX").string();
+    return fs::path(mkdtemp(pattern.data()));
+  }();
+  fs::path device = scratch / "phone";
+  ~VexloCommandTest() override { fs::remove_all(scratch); }
+
+  Outcome vexlo(const std::vector<std::string>& arguments, bool withDevice = true) {
+    std::string command = VEXLO_COMMAND;
+    for (const auto& a : arguments) command += " " + quoted(a);
+    if (withDevice) command += " --device " + quoted(device.string());
+    command +=
+        " > " + quoted((scratch / "out").string()) + " 2> " + quoted((scratch / "err").string());
+    Outcome run;
+    int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = slurp(scratch / "out");
+    run.err = slurp(scratch / "err");
+    return run;
+  }
+
+  static std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) out.push_back(line);
+    return out;
+  }
+};
 
 TEST_F(VexloCommandTest, ADemoDeviceFromStartToFinish) {
   // The demo: three reports, each a real file of its kind.

@@ -8,14 +8,10 @@
 #include "tools/vexlo/Conversations.h"
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/PhoneDevice.h"
-<<<<<<< HEAD
 #include "platform/substrate/Injection.h"
 #include "tools/vexlo/HostApps.h"
-#include "tools/vexlo/TweakInstall.h"
-=======
 #include "tools/vexlo/TerminalText.h"
-#include "vexlo/Vexlo.h"
->>>>>>> main
+#include "tools/vexlo/TweakInstall.h"
 
 namespace vexlo_cli {
 

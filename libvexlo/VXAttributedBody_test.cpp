@@ -16,38 +16,6 @@ std::optional<std::string> decode(const std::vector<uint8_t>& blob) {
   return VexloUtils::attributedBodyText(blob.data(), blob.size());
 }
 
-// Strict UTF-8 check, independent of the decoder's own repair.
-bool isValidUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    size_t n = 0;
-    uint32_t cp = 0;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      n = 1, cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      n = 2, cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      n = 3, cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n >= s.size()) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      const auto c = static_cast<uint8_t>(s[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    const uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 struct RoundTrip {
   const char* name;
   std::string text;
@@ -198,7 +166,7 @@ TEST(AttributedBody, RandomCorruptionIsHandled) {
     const auto result = decode(blob);
     if (result) {
       ++decoded;
-      ASSERT_TRUE(isValidUtf8(*result)) << "iteration " << iteration;
+      ASSERT_TRUE(VexloTest::isStrictUtf8(*result)) << "iteration " << iteration;
     }
   }
   // Many mutations miss the string, so a good share must still decode.

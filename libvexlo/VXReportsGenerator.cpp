@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "libvexlo/VexloUtilsFiles.h"
+#include "libvexlo/VexloUtilsStorage.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
@@ -119,10 +120,7 @@ bool VXReportsGenerator::generateReport(const ns::Dictionary& request, const Suc
   } else {
     fileName = getDefaultFileName(std::nullopt, fileFormat);
   }
-  if (ns::pathExtension(fileName).empty()) {
-    std::string extension = VXFileExtensionForFormat(fileFormat);
-    if (!extension.empty()) fileName = ns::appendingPathExtension(fileName, extension);
-  }
+  fileName = VexloUtils::reportFileName(fileName, fileFormat);
 
   const std::string folder = VexloUtils::defaultLocation(appType);
   if (!checkAndCreateReportsFolder(folder)) {

@@ -123,9 +123,14 @@ std::optional<ns::Error> VXReportsGenerator::generatePDFReport(const std::string
   auto reportFormat = VXReportFormat::parse(format, &error);
   if (!reportFormat) return error;
 
-  auto context = graphics::PDFContext::create(path, CGRect::make(0, 0, 612, 792));
-  if (!context)
-    return ns::Error::withMessage(VXErrorUnableToCreate, localized("Unable to generate."));
+  ns::Error why;
+  auto context = graphics::PDFContext::create(path, CGRect::make(0, 0, 612, 792), &why);
+  if (!context) {
+    // The message stays the engine's; the drawing library's reason goes with it.
+    error = ns::Error::withMessage(VXErrorUnableToCreate, localized("Unable to generate."));
+    error.userInfo.set(ns::NSLocalizedFailureReasonKey, why.localizedDescription());
+    return error;
+  }
 
   const UIFont titleFont = UIFont::fontWithName("Helvetica-Bold", 20);
   const UIFont cellFont = UIFont::fontWithName("Verdana", 14);

@@ -13,13 +13,8 @@
 namespace vxtest {
 
 // The committed bundle images, beside this source tree.
-inline std::filesystem::path resourcesFolder() {
-#ifdef VEXLO_RESOURCES_DIR
-  return VEXLO_RESOURCES_DIR;
-#else
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "Preferences" / "Resources";
-#endif
-}
+// The build names the folder: __FILE__ may be relative (a compiler cache rewrites paths).
+inline std::filesystem::path resourcesFolder() { return VEXLO_RESOURCES_DIR; }
 
 // Copies every PNG of the resources folder into the device's settings bundle folder.
 inline size_t installBundleImages(const device::TemporaryDevice& device) {

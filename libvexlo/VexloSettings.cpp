@@ -1,5 +1,6 @@
 #include "libvexlo/VexloSettings.h"
 
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -13,7 +14,7 @@ VexloSettings& VexloSettings::sharedSettings() {
   return *shared;
 }
 
-VexloSettings::VexloSettings() { loadSettings(); }
+VexloSettings::VexloSettings() : snapshot_(std::make_shared<const Snapshot>()) { loadSettings(); }
 
 std::string VexloSettings::readerPath() {
   return ns::appendingPathComponent(ns::appendingPathComponent("User", "Library/Preferences"),
@@ -25,13 +26,74 @@ std::optional<ns::Dictionary> VexloSettings::settingsDictionary(const std::strin
   return ns::PropertyList::readDictionary(path);
 }
 
+std::unique_ptr<ns::FileLock> VexloSettings::lockSettingsFile(const std::string& path) {
+  // Hidden, so that nothing lists it; it is never removed, since a process that removes a lock
+  // file could leave another one holding a lock on a file nobody else opens.
+  const std::string lockPath = ns::appendingPathComponent(
+      ns::deletingLastPathComponent(path), "." + ns::lastPathComponent(path) + ".lock");
+  ns::Error error;
+  auto lock = ns::FileManager::defaultManager().lockFile(lockPath, &error);
+  if (!lock) {
+    VXLogError("Unable to lock the settings file %@. Error: %@", path,
+               error.localizedDescription());
+  }
+  return lock;
+}
+
+VexloSettings::Update VexloSettings::updateSettingsFile(
+    const std::string& path, ns::PropertyList::Format format,
+    const std::function<bool(ns::Dictionary& settings)>& change, ns::Error* error) {
+  const auto lock = lockSettingsFile(path);
+  ns::Dictionary settings;
+  if (ns::FileManager::defaultManager().fileExists(path)) {
+    auto existing = settingsDictionary(path, "");
+    if (!existing) return Update::Unreadable;
+    settings = std::move(*existing);
+  }
+  if (!change(settings)) return Update::Unchanged;
+  return ns::PropertyList::write(path, settings, format, error) ? Update::Written
+                                                                : Update::WriteFailed;
+}
+
+std::shared_ptr<const VexloSettings::Snapshot> VexloSettings::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return snapshot_;
+}
+
+template <typename Change>
+void VexloSettings::change(Change change) {
+  std::lock_guard lock(mutex_);
+  auto changed = std::make_shared<Snapshot>(*snapshot_);
+  change(*changed);
+  snapshot_ = std::move(changed);
+}
+
+void VexloSettings::setIsVexloEnabled(bool value) {
+  change([&](Snapshot& s) { s.isVexloEnabled = value; });
+}
+void VexloSettings::setIsVexloEnabledMessages(bool value) {
+  change([&](Snapshot& s) { s.isVexloEnabledMessages = value; });
+}
+void VexloSettings::setIsVexloEnabledPhone(bool value) {
+  change([&](Snapshot& s) { s.isVexloEnabledPhone = value; });
+}
+void VexloSettings::setMsgDefaultFileFormat(uint64_t value) {
+  change([&](Snapshot& s) { s.msgDefaultFileFormat = value; });
+}
+void VexloSettings::setMsgDefaultDateSortOrder(uint64_t value) {
+  change([&](Snapshot& s) { s.msgDefaultDateSortOrder = value; });
+}
+
 void VexloSettings::loadSettings() {
   const ns::Dictionary settings = settingsDictionary(readerPath(), "").value_or(ns::Dictionary{});
-  setIsVexloEnabled(settings[kVexloEnabledKey].boolValue());
-  setIsVexloEnabledMessages(settings[kVexloEnabledMessagesKey].boolValue());
-  setIsVexloEnabledPhone(settings[kVexloEnabledPhoneKey].boolValue());
-  setMsgDefaultFileFormat(
-      static_cast<uint64_t>(settings[kVexloDefaultFileFormatKey].integerValue()));
-  setMsgDefaultDateSortOrder(
-      static_cast<uint64_t>(settings[kVexloDefaultDateSortOrderKey].integerValue()));
+  auto loaded = std::make_shared<Snapshot>();
+  loaded->isVexloEnabled = settings[kVexloEnabledKey].boolValue();
+  loaded->isVexloEnabledMessages = settings[kVexloEnabledMessagesKey].boolValue();
+  loaded->isVexloEnabledPhone = settings[kVexloEnabledPhoneKey].boolValue();
+  loaded->msgDefaultFileFormat =
+      static_cast<uint64_t>(settings[kVexloDefaultFileFormatKey].integerValue());
+  loaded->msgDefaultDateSortOrder =
+      static_cast<uint64_t>(settings[kVexloDefaultDateSortOrderKey].integerValue());
+  std::lock_guard lock(mutex_);
+  snapshot_ = std::move(loaded);
 }

@@ -1,14 +1,19 @@
 // The user's settings, read from the one settings file that every process shares.
 //
-// Threads: loadSettings may run (from a notification) while other threads read the properties;
-// each property is one atomic word, so a reader sees the old or the new value.
+// Threads: the values live in one immutable snapshot that loadSettings (from a notification) and
+// the setters replace whole, under a lock. A reader that needs several values takes snapshot()
+// once and sees them all from one reload, never half of one.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
+#include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Value.h"
 
 // Keys of the settings file.
@@ -33,6 +38,15 @@ inline constexpr const char* kAddressBookChangedNotification =
 
 class VexloSettings {
  public:
+  // The values of one load (or one change), never changed afterwards.
+  struct Snapshot {
+    bool isVexloEnabled = false;
+    bool isVexloEnabledMessages = false;
+    bool isVexloEnabledPhone = false;
+    uint64_t msgDefaultFileFormat = 0;
+    uint64_t msgDefaultDateSortOrder = 0;
+  };
+
   // The process's settings, created and loaded on first use.
   static VexloSettings& sharedSettings();
 
@@ -53,22 +67,40 @@ class VexloSettings {
   // against the device's root, where "User" leads to the mobile user's home.
   static std::string readerPath();
 
-  bool isVexloEnabled() const { return enabled_; }
-  bool isVexloEnabledMessages() const { return enabledMessages_; }
-  bool isVexloEnabledPhone() const { return enabledPhone_; }
-  uint64_t msgDefaultFileFormat() const { return defaultFileFormat_; }
-  uint64_t msgDefaultDateSortOrder() const { return defaultDateSortOrder_; }
+  // Every writer of the settings file (the settings pane, SpringBoard's provisioning) holds this
+  // lock from reading the file until its changed copy is in place, so that two writers in
+  // different processes never lose each other's change. The lock is a lock file beside the
+  // settings file; nothing (logged) when it cannot be made, and the writer goes on without it.
+  static std::unique_ptr<ns::FileLock> lockSettingsFile(const std::string& path);
 
-  void setIsVexloEnabled(bool value) { enabled_ = value; }
-  void setIsVexloEnabledMessages(bool value) { enabledMessages_ = value; }
-  void setIsVexloEnabledPhone(bool value) { enabledPhone_ = value; }
-  void setMsgDefaultFileFormat(uint64_t value) { defaultFileFormat_ = value; }
-  void setMsgDefaultDateSortOrder(uint64_t value) { defaultDateSortOrder_ = value; }
+  enum class Update { Written, Unchanged, Unreadable, WriteFailed };
+  // One read-change-write of the settings file at path, under lockSettingsFile: the file's
+  // dictionary (empty when there is no file) goes to change, and when change returns true the
+  // result is written back atomically in the given form. A file that exists but is not a
+  // readable dictionary is left as it is (Unreadable) and change is not called.
+  static Update updateSettingsFile(const std::string& path, ns::PropertyList::Format format,
+                                   const std::function<bool(ns::Dictionary& settings)>& change,
+                                   ns::Error* error = nullptr);
+
+  // All values from one load.
+  std::shared_ptr<const Snapshot> snapshot() const;
+
+  bool isVexloEnabled() const { return snapshot()->isVexloEnabled; }
+  bool isVexloEnabledMessages() const { return snapshot()->isVexloEnabledMessages; }
+  bool isVexloEnabledPhone() const { return snapshot()->isVexloEnabledPhone; }
+  uint64_t msgDefaultFileFormat() const { return snapshot()->msgDefaultFileFormat; }
+  uint64_t msgDefaultDateSortOrder() const { return snapshot()->msgDefaultDateSortOrder; }
+
+  // Each changes the object in memory only, by swapping in a changed copy.
+  void setIsVexloEnabled(bool value);
+  void setIsVexloEnabledMessages(bool value);
+  void setIsVexloEnabledPhone(bool value);
+  void setMsgDefaultFileFormat(uint64_t value);
+  void setMsgDefaultDateSortOrder(uint64_t value);
 
  private:
-  std::atomic<bool> enabled_{false};
-  std::atomic<bool> enabledMessages_{false};
-  std::atomic<bool> enabledPhone_{false};
-  std::atomic<uint64_t> defaultFileFormat_{0};
-  std::atomic<uint64_t> defaultDateSortOrder_{0};
+  template <typename Change>
+  void change(Change change);
+  mutable std::mutex mutex_;
+  std::shared_ptr<const Snapshot> snapshot_;  // guarded by mutex_; never null
 };

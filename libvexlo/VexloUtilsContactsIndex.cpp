@@ -1,6 +1,7 @@
 #include "libvexlo/VexloUtilsContactsIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "libvexlo/VexloUtilsContacts.h"
@@ -45,6 +46,16 @@ std::shared_ptr<const ContactsIndex> currentContactsIndex() {
 void setCurrentContactsIndex(std::shared_ptr<const ContactsIndex> index) {
   std::lock_guard lock(indexMutex());
   indexSlot() = std::move(index);
+}
+
+void rebuildContactsIndex(const std::function<std::shared_ptr<const ContactsIndex>()>& build) {
+  static std::atomic<uint64_t> requested{0};
+  static auto* rebuilding = new std::mutex;  // held for a whole build and install
+  const uint64_t mine = ++requested;
+  std::lock_guard turn(*rebuilding);
+  // A later request is waiting: its build reads a newer address book, so this one is skipped.
+  if (mine != requested.load()) return;
+  setCurrentContactsIndex(build());
 }
 
 void ContactsIndex::add(int32_t recordID, std::string_view value) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,5 +43,11 @@ class ContactsIndex {
 // The current index (null before the first build) and its replacement.
 std::shared_ptr<const ContactsIndex> currentContactsIndex();
 void setCurrentContactsIndex(std::shared_ptr<const ContactsIndex> index);
+
+// Builds a new index with `build` and makes it current. Rebuilds run one at a time, in the order
+// they were asked for; one that a later request has overtaken by the time its turn comes builds
+// nothing, so an index built from an older state never replaces a newer one.
+void rebuildContactsIndex(
+    const std::function<std::shared_ptr<const ContactsIndex>()>& build = &ContactsIndex::build);
 
 }  // namespace VexloUtils

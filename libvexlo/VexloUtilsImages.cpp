@@ -20,6 +20,12 @@ bool usableSide(double ratio) {
   return std::isfinite(ratio) && ratio >= 1 && ratio <= kMaxThumbnailSide;
 }
 
+// Why a picture could not be had: the decoder's message, or the file system's.
+std::string reason(const ns::Error& error) {
+  std::string message = error.underlyingMessage();
+  return message.empty() ? error.localizedDescription() : message;
+}
+
 // The largest centred square of a w by h area.
 graphics::CGRect centredSquare(double w, double h) {
   if (w > h) return graphics::CGRect::make((w - h) / 2, 0, h, h);
@@ -31,7 +37,7 @@ graphics::CGRect centredSquare(double w, double h) {
 std::shared_ptr<graphics::UIImage> imageFromContentOfFile(const std::string& path) {
   ns::Error error;
   auto image = graphics::UIImage::imageWithContentsOfFile(path, &error);
-  if (!image) VXLogError("Unable to load image at '%@': %@", path, error.underlyingMessage());
+  if (!image) VXLogError("Unable to load image at '%@': %@", path, reason(error));
   return image;
 }
 
@@ -72,7 +78,7 @@ std::shared_ptr<graphics::UIImage> thumbnailFromFile(const std::string& path, do
   if (usableSide(ratio)) {
     ns::Error error;
     image = graphics::UIImage::imageWithContentsOfFile(path, std::ceil(ratio), &error);
-    if (!image) VXLogError("Unable to load image at '%@': %@", path, error.underlyingMessage());
+    if (!image) VXLogError("Unable to load image at '%@': %@", path, reason(error));
   }
   return thumbnail(image, ratio);
 }
@@ -85,7 +91,7 @@ std::shared_ptr<graphics::UIImage> thumbnailForPDF(const std::string& path) {
   ns::Error error;
   auto document = graphics::PDFDocument::open(path, &error);
   if (!document) {
-    VXLogError("Unable to open PDF document at '%@': %@", path, error.underlyingMessage());
+    VXLogError("Unable to open PDF document at '%@': %@", path, reason(error));
     return thumbnail(nullptr);
   }
   graphics::CGSize page = document->pageSize(0);

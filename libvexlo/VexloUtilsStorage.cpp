@@ -153,11 +153,11 @@ int64_t defaultFileFormat() {
 }
 
 std::string defaultFileName(const std::string& name, int64_t appType, int64_t fileFormat) {
-  const std::string extension = VXFileExtensionForFormat(fileFormat);
-  std::string candidate = name;
-  for (int64_t counter = 1;
-       isFileAlreadyExists(ns::appendingPathExtension(candidate, extension), appType); ++counter) {
-    candidate = ns::stringWithFormat("%@ - %d", name, counter);
+  const std::string base = baseNameForFormat(name, fileFormat);
+  std::string candidate = base;
+  for (int64_t counter = 1; isFileAlreadyExists(reportFileName(candidate, fileFormat), appType);
+       ++counter) {
+    candidate = ns::stringWithFormat("%@ - %d", base, counter);
   }
   return candidate;
 }

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
 inline constexpr const char* NSFileCreationDate = "NSFileCreationDate";
@@ -37,7 +39,31 @@ ns::Dictionary allGeneratedReports();
 // The Messages default file format of the settings.
 int64_t defaultFileFormat();
 // The proposed base name, or "<name> - <n>" with the smallest n that is free in the report folder.
+// A name that already ends in the format's extension is numbered before that extension.
 std::string defaultFileName(const std::string& name, int64_t appType, int64_t fileFormat);
+
+// The report's file name: the name with the format's extension appended, unless it already ends
+// in that extension (in any case). A dot elsewhere is part of the name ("Alice St. Clair" becomes
+// "Alice St. Clair.txt"), and another format's extension gets this one added ("foo.csv" as PDF
+// is "foo.csv.pdf"). A code without an extension leaves the name as it is.
+std::string reportFileName(const std::string& name, int64_t fileFormat);
+// The name without the format's own extension, when it ends in it.
+std::string baseNameForFormat(const std::string& name, int64_t fileFormat);
+
+// How a report meets an existing report of the same name.
+enum class ReportSaving {
+  CreateNew,  // an existing report stays and the save fails with EEXIST ("already exists")
+  Replace,    // the new report replaces it in the same step that puts it in place
+};
+
+// Generates the request's report (see VXReportsGenerator) and puts it in place in one step: the
+// report is written under a temporary name in the report folder and then renamed to its name,
+// so an earlier report of that name is never removed before the new one is complete, and of two
+// processes creating the same name at once exactly one succeeds. The screen's "Replace" and
+// `vexlo export --replace` both come here. Exactly one block is called, on the calling thread.
+void saveReport(const ns::Dictionary& request, ReportSaving saving,
+                const std::function<void(const std::string& path)>& success,
+                const std::function<void(const ns::Error& error)>& failure);
 
 // Application type names and host bundle identifiers, by code.
 std::string appTypeName(int64_t appType);

@@ -72,20 +72,24 @@ void checkAndCreateSettingsFile(const std::string& path) {
                                         {kVexloEnabledMessagesKey, true},
                                         {kVexloDefaultFileFormatKey, 2},
                                         {kVexloDefaultDateSortOrderKey, 1}};
-  if (ns::FileManager::defaultManager().fileExists(path)) {
-    VXLogShort("Settings file exists, checking version..");
-    auto settings = VexloSettings::settingsDictionary(path, "");
-    VXLogShort("Old settings file found, updating it with latest one. [settings count] => %d",
-               settings ? settings->size() : 0);
-    // A file that cannot be read as a dictionary is left untouched rather than replaced.
-    if (!settings) return;
-    for (const auto& [key, value] : kDefaults) {
-      if (!settings->contains(key)) settings->set(key, value);
-    }
-    ns::PropertyList::write(path, *settings, ns::PropertyList::Format::XML);
-    return;
+  const bool exists = ns::FileManager::defaultManager().fileExists(path);
+  if (exists) VXLogShort("Settings file exists, checking version..");
+  // Under the settings lock, so that a change the pane writes meanwhile is not lost. A file that
+  // cannot be read as a dictionary is left untouched rather than replaced.
+  auto result = VexloSettings::updateSettingsFile(
+      path, ns::PropertyList::Format::XML, [&](ns::Dictionary& settings) {
+        if (exists) {
+          VXLogShort("Old settings file found, updating it with latest one. [settings count] => %d",
+                     settings.size());
+        }
+        for (const auto& [key, value] : kDefaults) {
+          if (!settings.contains(key)) settings.set(key, value);
+        }
+        return true;
+      });
+  if (result == VexloSettings::Update::Unreadable) {
+    VXLogShort("Old settings file found, updating it with latest one. [settings count] => %d", 0);
   }
-  ns::PropertyList::write(path, kDefaults, ns::PropertyList::Format::XML);
 }
 
 void vexloSpringBoardStartup() {

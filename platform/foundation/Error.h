@@ -12,6 +12,8 @@ namespace ns {
 inline constexpr const char* NSUnderlyingErrorKey = "NSUnderlyingError";
 inline constexpr const char* NSLocalizedDescriptionKey = "NSLocalizedDescription";
 inline constexpr const char* NSFilePathErrorKey = "NSFilePath";
+// Why an operation failed, beside a message that says only that it did.
+inline constexpr const char* NSLocalizedFailureReasonKey = "NSLocalizedFailureReason";
 
 // Domains of errors raised by the platform itself.
 inline constexpr const char* NSPOSIXErrorDomain = "NSPOSIXErrorDomain";

@@ -1,8 +1,10 @@
 #include "platform/foundation/FileManager.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <random>
 
 #include "platform/foundation/Format.h"
@@ -12,23 +14,44 @@ namespace ns {
 namespace {
 constexpr std::string_view kTemporaryMarker = ".vxtmp-";
 
-// A name beside the target that no report or listing uses: ".<name>.vxtmp-<random>".
-std::string temporaryPathFor(const std::string& hostPath) {
-  static std::atomic<uint64_t> counter{0};
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  std::string folder = deletingLastPathComponent(hostPath);
-  std::string name = lastPathComponent(hostPath);
-  char suffix[40];
-  snprintf(suffix, sizeof suffix, "%d-%llu-%llx", static_cast<int>(getpid()),
-           static_cast<unsigned long long>(counter++),
-           static_cast<unsigned long long>(random() & 0xffffff));
-  return appendingPathComponent(folder, "." + name + std::string(kTemporaryMarker) + suffix);
+// Earlier versions named temporary files ".<target>.vxtmp-<pid>-..."; those count too.
+std::string_view afterMarker(std::string_view name) {
+  if (name.empty() || name.front() != '.') return {};
+  size_t at = name.rfind(kTemporaryMarker);
+  return at == std::string_view::npos ? std::string_view{}
+                                      : name.substr(at + kTemporaryMarker.size());
+}
+
+bool isRunning(long pid) {
+  return pid == static_cast<long>(getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 ||
+         errno == EPERM;
 }
 }  // namespace
+
+std::string temporaryFileName(std::string_view extension) {
+  static std::atomic<uint64_t> counter{0};
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  char name[64];
+  snprintf(name, sizeof name, "%s%d-%llx%06llx", std::string(kTemporaryMarker).c_str(),
+           static_cast<int>(getpid()), static_cast<unsigned long long>(counter++),
+           static_cast<unsigned long long>(random() & 0xffffff));
+  std::string out = name;
+  if (!extension.empty()) out = appendingPathExtension(out, extension);
+  return out;
+}
 
 bool isTemporaryFileName(std::string_view name) {
   return !name.empty() && name.front() == '.' &&
          name.find(kTemporaryMarker) != std::string_view::npos;
+}
+
+std::optional<long> temporaryFileOwner(std::string_view name) {
+  std::string_view rest = afterMarker(name);
+  size_t digits = 0;
+  while (digits < rest.size() && digits < 10 && rest[digits] >= '0' && rest[digits] <= '9')
+    ++digits;
+  if (digits == 0 || digits == rest.size() || rest[digits] != '-') return std::nullopt;
+  return std::stol(std::string(rest.substr(0, digits)));
 }
 
 FileManager& FileManager::defaultManager() {
@@ -41,6 +64,7 @@ FileManager::FileManager() : fileSystem_(&posixFileSystem()) {}
 void FileManager::setRoot(std::string hostRoot) {
   while (hostRoot.size() > 1 && hostRoot.back() == '/') hostRoot.pop_back();
   root_ = std::move(hostRoot);
+  confinePosixFileSystem(root_);
 }
 
 void FileManager::setFileSystem(FileSystem* fileSystem) {
@@ -67,7 +91,7 @@ std::string FileManager::hostPath(std::string_view devicePath) const {
     out += '/';
     out += part;
   }
-  if (out.empty()) out = "/";
+  if (out.empty()) return std::string(1, '/');
   return out;
 }
 
@@ -109,6 +133,35 @@ bool FileManager::removeItem(std::string_view path, Error* error) const {
   return fileSystem_->remove(hostPath(path), error);
 }
 
+bool FileManager::removeFile(std::string_view path, Error* error) const {
+  return fileSystem_->removeFile(hostPath(path), error);
+}
+
+bool FileManager::placeItem(std::string_view from, std::string_view to, bool replace,
+                            Error* error) const {
+  return fileSystem_->rename(hostPath(from), hostPath(to), replace, error);
+}
+
+std::optional<std::string> FileManager::resolvedHostPath(std::string_view path,
+                                                         Error* error) const {
+  return fileSystem_->resolvedPath(hostPath(path), error);
+}
+
+std::unique_ptr<FileLock> FileManager::lockFile(std::string_view path, Error* error) const {
+  return fileSystem_->lockFile(hostPath(path), error);
+}
+
+void FileManager::removeStaleTemporaryFiles(std::string_view folder) const {
+  const std::string host = hostPath(folder);
+  auto names = fileSystem_->listDirectory(host, nullptr);
+  if (!names) return;
+  for (const std::string& name : *names) {
+    auto owner = temporaryFileOwner(name);
+    if (owner && !isRunning(*owner))
+      fileSystem_->removeFile(appendingPathComponent(host, name), nullptr);
+  }
+}
+
 bool FileManager::writeAtomically(std::string_view path, std::string_view contents,
                                   Error* error) const {
   AtomicFileWriter writer{std::string(path)};
@@ -122,7 +175,10 @@ bool FileManager::writeAtomically(std::string_view path, std::string_view conten
 AtomicFileWriter::AtomicFileWriter(std::string devicePath) {
   FileManager& manager = FileManager::defaultManager();
   targetHostPath_ = manager.hostPath(devicePath);
-  tempHostPath_ = temporaryPathFor(targetHostPath_);
+  // Whoever writes a folder clears what killed writers left in it.
+  manager.removeStaleTemporaryFiles(deletingLastPathComponent(devicePath));
+  tempHostPath_ =
+      appendingPathComponent(deletingLastPathComponent(targetHostPath_), temporaryFileName());
   Error error;
   file_ = manager.fileSystem().openWritable(tempHostPath_, FileSystem::OpenMode::CreateNew, &error);
   if (!file_) {
@@ -135,7 +191,7 @@ AtomicFileWriter::~AtomicFileWriter() {
   if (committed_) return;
   file_.reset();
   if (!tempHostPath_.empty())
-    FileManager::defaultManager().fileSystem().remove(tempHostPath_, nullptr);
+    FileManager::defaultManager().fileSystem().removeFile(tempHostPath_, nullptr);
 }
 
 void AtomicFileWriter::fail(Error error) {

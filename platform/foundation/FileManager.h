@@ -43,6 +43,22 @@ class FileManager {
   bool moveItem(std::string_view from, std::string_view to, Error* error = nullptr) const;
   bool copyItem(std::string_view from, std::string_view to, Error* error = nullptr) const;
   bool removeItem(std::string_view path, Error* error = nullptr) const;
+  // Removes a file (or link), never a folder: a folder fails with EISDIR and stays.
+  bool removeFile(std::string_view path, Error* error = nullptr) const;
+  // Puts the item at `from` at `to` in one step. With replace, whatever was at `to` is replaced
+  // by that same step (it is never removed first); without, an item at `to` makes it fail with
+  // EEXIST and both stay as they were.
+  bool placeItem(std::string_view from, std::string_view to, bool replace,
+                 Error* error = nullptr) const;
+  // The host path of the item with every link resolved inside the device folder; nothing when
+  // it is missing. For libraries that must be handed a host path (SQLite).
+  std::optional<std::string> resolvedHostPath(std::string_view path, Error* error = nullptr) const;
+  // Waits for the exclusive lock of the lock file at path (created when missing) and holds it
+  // until the lock is destroyed; other processes locking the same file wait meanwhile.
+  std::unique_ptr<FileLock> lockFile(std::string_view path, Error* error = nullptr) const;
+
+  // Removes the temporary files of processes that no longer run from the folder.
+  void removeStaleTemporaryFiles(std::string_view folder) const;
 
   // Writes the whole contents to a temporary file beside the path and renames it over the path:
   // the file is complete or as it was before. The temporary file never outlives a failure.
@@ -57,6 +73,11 @@ class FileManager {
 
 // True for the names of the temporary files that atomic writes use; listings leave them out.
 bool isTemporaryFileName(std::string_view name);
+// A fresh temporary name, short whatever the target's name (".vxtmp-<pid>-<random>"), with the
+// extension appended when one is given. The pid tells which process it belongs to.
+std::string temporaryFileName(std::string_view extension = {});
+// The process that made a temporary file of that name, or nothing for other names.
+std::optional<long> temporaryFileOwner(std::string_view name);
 
 // A file written in pieces and put in place only when complete (streamed reports). The pieces go
 // to a temporary file in the target's folder; commit() renames it over the target. Destroying an
@@ -73,7 +94,8 @@ class AtomicFileWriter {
   const Error& error() const { return error_; }
   // Appends; after the first failure every call fails and keeps the first error.
   bool append(std::string_view data);
-  // Closes and renames over the target. False (with error()) when anything failed.
+  // Closes and renames over the target, which that rename replaces. False (with error()) when
+  // anything failed.
   bool commit();
   const std::string& temporaryHostPath() const { return tempHostPath_; }
 

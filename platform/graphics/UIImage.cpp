@@ -11,6 +11,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/graphics/JPEGExif.h"
+#include "platform/graphics/UIImageLibraryLog.h"
 
 namespace graphics {
 
@@ -184,6 +185,7 @@ GdkPixbuf* decodeExifThumbnail(std::string_view bytes, double minShortSide) {
 }
 
 std::shared_ptr<UIImage> load(const std::string& path, double minShortSide, ns::Error* error) {
+  routeImageLibraryMessagesToLog();
   auto fail = [&](const std::string& why) -> std::shared_ptr<UIImage> {
     if (error) *error = ns::Error::withMessage(EINVAL, why);
     return nullptr;

@@ -78,17 +78,19 @@ TEST_F(NotifyCrossProcessTest, ASocketLeftByAKilledProcessIsRemovedAndOthersStil
   const auto left = device_.sockets();  // nobody cleaned up after it
   ASSERT_EQ(left.size(), 1u);
 
+  // The next process to listen removes it before it publishes its own.
   auto alive = startObserver(1, {kEnabled});
   ASSERT_TRUE(alive);
-  ASSERT_EQ(device_.sockets().size(), 2u);
-
-  LogCapture log;
-  EXPECT_TRUE(post(kEnabled));
   const auto remaining = device_.sockets();
   ASSERT_EQ(remaining.size(), 1u);
   EXPECT_NE(remaining[0], left[0]);
+
+  LogCapture log;
+  EXPECT_TRUE(post(kEnabled));
   EXPECT_EQ(alive->readLine(), std::string("got ") + kEnabled);
   EXPECT_EQ(alive->waitForExit(), 0);
+  // A process that ends normally takes its own socket with it.
+  EXPECT_TRUE(device_.sockets().empty());
 }
 
 TEST_F(NotifyCrossProcessTest, AStoppedProcessDoesNotHoldUpPosters) {

@@ -9,8 +9,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -38,11 +41,46 @@ std::string uniqueSocketName() {
   return text;
 }
 
+// The sockets this process has published, removed when the process exits: receivers live as
+// long as the process and are never destroyed, so their destructors cannot do it. A process
+// that is killed leaves its socket; the next process to start listening removes it.
+struct PublishedSockets {
+  std::mutex mutex;
+  std::map<std::string, int> folders;  // guarded by mutex: socket name -> folder descriptor
+};
+
+PublishedSockets& published() {
+  static auto* shared = new PublishedSockets;  // never destroyed: used from the exit handler
+  return *shared;
+}
+
+void removePublishedSockets() {
+  auto& p = published();
+  std::lock_guard lock(p.mutex);
+  for (const auto& [name, folder] : p.folders) ::unlinkat(folder, name.c_str(), 0);
+  p.folders.clear();
+}
+
+void remember(const std::string& name, int folder) {
+  static std::once_flag once;
+  std::call_once(once, [] { std::atexit(removePublishedSockets); });
+  auto& p = published();
+  std::lock_guard lock(p.mutex);
+  p.folders[name] = folder;
+}
+
+void forget(const std::string& name) {
+  auto& p = published();
+  std::lock_guard lock(p.mutex);
+  p.folders.erase(name);
+}
+
 }  // namespace
 
 std::unique_ptr<Receiver> Receiver::start(Handler handler) {
   auto folder = SocketFolder::open();
   if (!folder) return nullptr;
+  folder->removeSocketsOfEndedProcesses();
   const std::string name = uniqueSocketName();
   // Bound under a hidden name and then renamed: a poster never sees a socket file that is not
   // bound yet (and would take it for a stale one).
@@ -72,6 +110,7 @@ std::unique_ptr<Receiver> Receiver::start(Handler handler) {
   }
   std::unique_ptr<Receiver> receiver(new Receiver(std::move(*folder), name, std::move(socket),
                                                   std::move(wake), std::move(handler)));
+  remember(name, receiver->folder_.fd());
   try {
     receiver->thread_ = std::thread([r = receiver.get()] { r->run(); });
   } catch (const std::system_error& error) {
@@ -89,6 +128,7 @@ Receiver::Receiver(SocketFolder folder, std::string socketName, Fd socket, Fd wa
       handler_(std::move(handler)) {}
 
 Receiver::~Receiver() {
+  forget(socketName_);
   ::unlinkat(folder_.fd(), socketName_.c_str(), 0);
   if (thread_.joinable()) {
     const uint64_t one = 1;

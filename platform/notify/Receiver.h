@@ -25,7 +25,7 @@ class Receiver {
   Receiver(const Receiver&) = delete;
   Receiver& operator=(const Receiver&) = delete;
 
-  const std::string& folderHostPath() const { return folder_.hostPath(); }
+  const std::string& folderHostPath() const { return folder_.requestedPath(); }
   const std::string& socketName() const { return socketName_; }
 
  private:

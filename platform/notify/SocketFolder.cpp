@@ -2,14 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Log.h"
 
 namespace notify::detail {
@@ -32,20 +34,26 @@ std::string socketFolderHostPath() {
 }
 
 std::optional<SocketFolder> SocketFolder::open() {
-  std::string hostPath = socketFolderHostPath();
-  // Straight to the host: sockets need a real folder even when tests swap the file layer.
-  std::error_code error;
-  std::filesystem::create_directories(hostPath, error);
-  if (error) {
-    VXLogError("Unable to create the notification folder '%@': %@", hostPath, error.message());
+  // Straight to the real file system, not the file manager's (tests swap that one): sockets need
+  // a real folder. It still resolves inside the device folder, so a link never takes the
+  // sockets out of it.
+  ns::FileSystem& files = ns::posixFileSystem();
+  const std::string devicePath = socketFolderHostPath();
+  ns::Error error;
+  auto hostPath = files.createDirectories(devicePath, &error)
+                      ? files.resolvedPath(devicePath, &error)
+                      : std::nullopt;
+  if (!hostPath) {
+    VXLogError("Unable to create the notification folder '%@': %@", devicePath,
+               error.localizedDescription());
     return std::nullopt;
   }
-  Fd fd(::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd fd(::open(hostPath->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd) {
-    VXLogError("Unable to open the notification folder '%@': %s", hostPath, std::strerror(errno));
+    VXLogError("Unable to open the notification folder '%@': %s", *hostPath, std::strerror(errno));
     return std::nullopt;
   }
-  return SocketFolder(std::move(hostPath), std::move(fd));
+  return SocketFolder(std::move(*hostPath), devicePath, std::move(fd));
 }
 
 bool SocketFolder::address(const std::string& name, sockaddr_un* address, socklen_t* length) const {
@@ -53,7 +61,9 @@ bool SocketFolder::address(const std::string& name, sockaddr_un* address, sockle
   return fill("/proc/self/fd/" + std::to_string(fd_.get()) + "/" + name, address, length);
 }
 
-std::vector<std::string> SocketFolder::receiverNames() const {
+std::vector<std::string> SocketFolder::receiverNames() const { return socketNames(false); }
+
+std::vector<std::string> SocketFolder::socketNames(bool withHidden) const {
   std::vector<std::string> names;
   // A descriptor of its own: closedir closes it, and reading moves its offset.
   int listing = ::openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -64,13 +74,29 @@ std::vector<std::string> SocketFolder::receiverNames() const {
     return names;
   }
   while (dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
+    if (entry->d_name[0] == '.' &&
+        (!withHidden || entry->d_name[1] == '\0' || std::strcmp(entry->d_name, "..") == 0))
+      continue;
     if (entry->d_type == DT_SOCK || (entry->d_type == DT_UNKNOWN && isSocket(entry->d_name))) {
       names.emplace_back(entry->d_name);
     }
   }
   ::closedir(dir);
   return names;
+}
+
+void SocketFolder::removeSocketsOfEndedProcesses() const {
+  for (const std::string& name : socketNames(true)) {
+    // "<pid>-<nonce>", hidden with a leading "." while being set up.
+    const char* digits = name.c_str() + (name[0] == '.' ? 1 : 0);
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '-' || pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;
+    if (::unlinkat(fd_.get(), name.c_str(), 0) == 0) {
+      VXLogInfo("Removed the notification socket '%@' of a process that is gone.", name);
+    }
+  }
 }
 
 bool SocketFolder::isSocket(const std::string& name) const {

@@ -18,7 +18,7 @@
 
 namespace notify::detail {
 
-// The folder's host path for the current device folder.
+// The folder's host path for the current device folder, before links are resolved.
 std::string socketFolderHostPath();
 
 class SocketFolder {
@@ -26,7 +26,9 @@ class SocketFolder {
   // Opens the folder, creating it when missing. Nothing, with a logged error, on failure.
   static std::optional<SocketFolder> open();
 
+  // Where the folder really is, links resolved; and the path it was opened by.
   const std::string& hostPath() const { return hostPath_; }
+  const std::string& requestedPath() const { return requestedPath_; }
   int fd() const { return fd_.get(); }
 
   // The socket address of an entry. False when even the short form does not fit.
@@ -35,10 +37,18 @@ class SocketFolder {
   // Entries that are sockets, leaving out hidden names (sockets still being set up).
   std::vector<std::string> receiverNames() const;
   bool isSocket(const std::string& name) const;
+  // Removes the sockets, published or still hidden, whose process no longer runs (the pid is the
+  // first part of every socket's name).
+  void removeSocketsOfEndedProcesses() const;
 
  private:
-  SocketFolder(std::string hostPath, Fd fd) : hostPath_(std::move(hostPath)), fd_(std::move(fd)) {}
+  std::vector<std::string> socketNames(bool withHidden) const;
+  SocketFolder(std::string hostPath, std::string requestedPath, Fd fd)
+      : hostPath_(std::move(hostPath)),
+        requestedPath_(std::move(requestedPath)),
+        fd_(std::move(fd)) {}
   std::string hostPath_;
+  std::string requestedPath_;
   Fd fd_;
 };
 

@@ -8,6 +8,7 @@
 #include "tools/vexlo/Conversations.h"
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/PhoneDevice.h"
+#include "tools/vexlo/TerminalText.h"
 #include "vexlo/Vexlo.h"
 
 namespace vexlo_cli {
@@ -37,9 +38,13 @@ int runConversations(const std::string& folder, bool json) {
     std::string joined;
     for (const auto& guid : guids) joined += (joined.empty() ? "" : " ") + guid;
     std::printf("%s  %-30s %8lld  %s\n", shortId(*conversation).c_str(),
-                conversation->displayName().c_str(), static_cast<long long>(count), joined.c_str());
+                terminalSafe(conversation->displayName()).c_str(), static_cast<long long>(count),
+                terminalSafe(joined).c_str());
   }
-  if (json) std::printf("%s\n", list.dump(2).c_str());
+  // Device text may hold invalid UTF-8: it is replaced, never a reason to stop.
+  if (json) {
+    std::printf("%s\n", list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  }
   return kExitSuccess;
 }
 

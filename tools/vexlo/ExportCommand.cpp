@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 
 #include "libvexlo/VXProgress.h"
 #include "libvexlo/VXReportsGenerator.h"
@@ -15,6 +16,7 @@
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/PhoneDevice.h"
 #include "tools/vexlo/Progress.h"
+#include "tools/vexlo/TerminalText.h"
 
 namespace vexlo_cli {
 
@@ -34,18 +36,26 @@ class CountedRecords : public VXRecordSource {
           return visit(record);
         },
         error);
-    if (read && count_ == 0) {
+    empty_ = read && count_ == 0;
+    if (empty_) {
       if (error) *error = ns::Error::withMessage(0, "Unable to load messages.");
       return false;
     }
     return read;
   }
   int64_t count() const { return count_; }
+  // True when the conversation was read whole and gave no records.
+  bool empty() const { return empty_; }
 
  private:
   std::shared_ptr<VXRecordSource> inner_;
   int64_t count_ = 0;
+  bool empty_ = false;
 };
+
+std::string alreadyExists(const std::string& fileName) {
+  return "a report named '" + fileName + "' already exists; give --replace to replace it";
+}
 
 bool isUsableName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
@@ -101,26 +111,14 @@ int runExport(const std::string& folder, const ExportOptions& options) {
   auto records = std::make_shared<CountedRecords>(
       VexloUtils::messageRecordSource(conversation, options.excludedGuids, order));
 
-  // The name: the one given, or the conversation's name made free in the report folder.
+  // The name: the one given, or the conversation's name made free in the report folder. The
+  // check here only saves the work; the report is put in place without replacing unless asked.
   std::string name;
   if (options.name) {
     name = *options.name;
-    std::string fileName =
-        ns::pathExtension(name).empty()
-            ? ns::appendingPathExtension(name, VXFileExtensionForFormat(fileFormat))
-            : name;
-    if (VexloUtils::isFileAlreadyExists(fileName, VXAppTypeMessages)) {
-      if (!options.replace) {
-        return fail("a report named '" + fileName +
-                    "' already exists; give --replace to replace it");
-      }
-      ns::Error removal;
-      const std::string path =
-          ns::appendingPathComponent(VexloUtils::defaultLocation(VXAppTypeMessages), fileName);
-      if (!ns::FileManager::defaultManager().removeItem(path, &removal)) {
-        return fail("cannot remove the old report '" + fileName +
-                    "': " + removal.localizedDescription());
-      }
+    const std::string fileName = VexloUtils::reportFileName(name, fileFormat);
+    if (!options.replace && VexloUtils::isFileAlreadyExists(fileName, VXAppTypeMessages)) {
+      return fail(alreadyExists(fileName));
     }
   } else {
     name = VexloUtils::defaultFileName(fileNameFor(conversation->displayName()), VXAppTypeMessages,
@@ -134,23 +132,26 @@ int runExport(const std::string& folder, const ExportOptions& options) {
                          {"RECORDS", ns::Value(std::shared_ptr<ns::Object>(records))},
                          {"FILE_NAME", name}};
   progress.step("Writing the " + VXFileFormatName(fileFormat) + " report of \"" +
-                    conversation->displayName() + "\"",
+                    terminalSafe(conversation->displayName()) + "\"",
                 total);
   std::string written;
   ns::Error failure;
   {
     VXProgress::Scope observe([&](int64_t done) { progress.advance(done); });
-    VXReportsGenerator::sharedInstance().generateReport(
-        request, [&](const std::string& path) { written = path; },
-        [&](const ns::Error& e) { failure = e; });
+    VexloUtils::saveReport(
+        request,
+        options.replace ? VexloUtils::ReportSaving::Replace : VexloUtils::ReportSaving::CreateNew,
+        [&](const std::string& path) { written = path; }, [&](const ns::Error& e) { failure = e; });
   }
   progress.done(std::to_string(records->count()) + " records");
   if (written.empty()) {
-    std::string message = failure.underlyingMessage();
-    if (message.empty()) message = failure.localizedDescription();
-    return fail("the report could not be written: " + message);
+    if (records->empty()) return fail("Unable to load messages.");
+    if (failure.code == EEXIST) {
+      return fail(alreadyExists(VexloUtils::reportFileName(name, fileFormat)));
+    }
+    return fail("the report could not be written: " + failureReason(failure));
   }
-  std::printf("%s\n", ns::FileManager::defaultManager().hostPath(written).c_str());
+  std::printf("%s\n", terminalSafe(ns::FileManager::defaultManager().hostPath(written)).c_str());
   return kExitSuccess;
 }
 

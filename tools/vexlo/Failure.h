@@ -3,13 +3,20 @@
 
 #include <string>
 
+#include "platform/foundation/Error.h"
+
 namespace vexlo_cli {
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-// Writes "vexlo: <message>" on standard error and returns the exit status.
+// Writes "vexlo: <message>" on standard error, as one line with device text shown safely (see
+// TerminalText.h), and returns the exit status.
 int fail(const std::string& message, int status = kExitFailure);
+
+// What an error from the library says: its message, and the reason behind it when it gives one
+// ("Unable to generate. (No space left on device)").
+std::string failureReason(const ns::Error& error);
 
 }  // namespace vexlo_cli

@@ -29,27 +29,35 @@ constexpr const char* kLogFile = "/tmp/Vexlo.log";
 // The product logs to standard error, which the phone appends to /tmp/Vexlo.log; here the log
 // file is the device's, so the terminal keeps only the command's own lines.
 void sendLogLinesToDeviceLog() {
-  std::string path = ns::FileManager::defaultManager().hostPath(kLogFile);
-  fs::create_directories(fs::path(path).parent_path());
-  static FILE* log = nullptr;
-  if (log) fclose(log);
-  log = fopen(path.c_str(), "a");
-  if (!log) return;  // no log file: lines go to standard error
+  // Through the file layer, so that a "tmp" or "Vexlo.log" link never takes the log out of the
+  // device folder.
+  ns::FileManager& files = ns::FileManager::defaultManager();
+  files.createDirectory(ns::deletingLastPathComponent(kLogFile));
+  static std::unique_ptr<ns::WritableFile>* log = new std::unique_ptr<ns::WritableFile>;
+  *log = files.fileSystem().openWritable(files.hostPath(kLogFile), ns::FileSystem::OpenMode::Append,
+                                         nullptr);
+  // Without a log file the lines are dropped: the terminal keeps only the command's own lines.
+  if (!*log) {
+    ns::log::setSink([](std::string_view) {});
+    return;
+  }
   ns::log::setSink([](std::string_view line) {
-    fwrite(line.data(), 1, line.size(), log);
-    fputc('\n', log);
-    fflush(log);
+    std::string text(line);
+    text += '\n';
+    (*log)->append(text, nullptr);
   });
 }
 
 // Makes, once, what a copy of a phone's databases lacks.
 bool completeDevice(const std::string& folder, std::string* error) {
   std::error_code ec;
-  if (!fs::exists(folder + "/User", ec) && !fs::is_symlink(folder + "/User", ec)) {
+  if (!fs::exists(fs::symlink_status(folder + "/User", ec))) {
     fs::create_directory_symlink("var/mobile", folder + "/User", ec);
   }
-  fs::create_directories(folder + "/var/mobile/Library/Preferences", ec);
-  fs::create_directories(folder + "/tmp", ec);
+  // Folders through the file layer: a link in the device folder never leads out of it.
+  ns::FileManager& files = ns::FileManager::defaultManager();
+  files.createDirectory("/var/mobile/Library/Preferences");
+  files.createDirectory("/tmp");
   for (const char* identifier : {device::kMessages, device::kPhone, device::kFaceTime}) {
     ns::Error failure;
     if (!device::ensureDataContainer(identifier, &failure)) {
@@ -59,14 +67,16 @@ bool completeDevice(const std::string& folder, std::string* error) {
     }
   }
   // The settings bundle's pictures, at every scale.
-  const std::string bundle = ns::FileManager::defaultManager().hostPath(kBundleFolder);
-  if (!fs::exists(bundle + "/Vexlo.png", ec) && fs::is_directory(VEXLO_BUNDLE_RESOURCES, ec)) {
-    fs::create_directories(bundle, ec);
+  if (!files.fileExists(std::string(kBundleFolder) + "/Vexlo.png") &&
+      fs::is_directory(VEXLO_BUNDLE_RESOURCES, ec)) {
+    files.createDirectory(kBundleFolder);
     for (const auto& entry : fs::directory_iterator(VEXLO_BUNDLE_RESOURCES, ec)) {
-      if (entry.path().extension() == ".png") {
-        fs::copy_file(entry.path(), bundle + "/" + entry.path().filename().string(),
-                      fs::copy_options::skip_existing, ec);
-      }
+      if (entry.path().extension() != ".png") continue;
+      // An existing picture is kept.
+      files.fileSystem().copyFile(entry.path().string(),
+                                  files.hostPath(ns::appendingPathComponent(
+                                      kBundleFolder, entry.path().filename().string())),
+                                  nullptr);
     }
   }
   return true;

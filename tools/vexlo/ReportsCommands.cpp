@@ -1,5 +1,6 @@
 // The commands that play the reports manager of the Settings app.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include "tools/vexlo/Commands.h"
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/PhoneDevice.h"
+#include "tools/vexlo/TerminalText.h"
 
 namespace vexlo_cli {
 
@@ -82,7 +84,8 @@ int runReports(const std::string& folder, bool json) {
                                     {"created", isoTime(r.created)},
                                     {"path", files.hostPath(r.path)}});
     }
-    std::printf("%s\n", out.dump(2).c_str());
+    // Device text may hold invalid UTF-8: it is replaced, never a reason to stop.
+    std::printf("%s\n", out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
     return kExitSuccess;
   }
   std::string current;
@@ -91,8 +94,9 @@ int runReports(const std::string& folder, bool json) {
       std::printf("%s%s\n", current.empty() ? "" : "\n", r.application.c_str());
       current = r.application;
     }
-    std::printf("  %-40s %10lld  %s  %s\n", r.name.c_str(), static_cast<long long>(r.size),
-                isoTime(r.created).c_str(), files.hostPath(r.path).c_str());
+    std::printf("  %-40s %10lld  %s  %s\n", terminalSafe(r.name).c_str(),
+                static_cast<long long>(r.size), isoTime(r.created).c_str(),
+                terminalSafe(files.hostPath(r.path)).c_str());
   }
   if (reports.empty()) std::printf("No reports.\n");
   return kExitSuccess;
@@ -108,11 +112,14 @@ int runDeleteReport(const std::string& folder, const std::string& name) {
   if (matches.empty()) return fail("no report named '" + name + "'; 'vexlo reports' lists them");
   if (matches.size() > 1) return fail("several applications have a report named '" + name + "'");
 
-  // As the reports manager removes a file: remove, log a failure, announce a success.
+  // As the reports manager removes a file: remove, log a failure, announce a success. Only a
+  // file is removed; a folder that happens to sit in the report folder stays with all it holds.
   ns::Error removal;
-  if (!ns::FileManager::defaultManager().removeItem(matches.front().path, &removal)) {
+  if (!ns::FileManager::defaultManager().removeFile(matches.front().path, &removal)) {
     VXLogError("Error while deleting file %@. Error: %@", matches.front().path,
                removal.description());
+    if (removal.code == EISDIR)
+      return fail("'" + name + "' is a folder, not a report; nothing was deleted");
     return fail("cannot remove '" + name + "': " + removal.localizedDescription());
   }
   notify::post(kVexloReportFileDeletedNotification);

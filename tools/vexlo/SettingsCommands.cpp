@@ -94,20 +94,25 @@ int runSetSetting(const std::string& folder, const std::string& key, const std::
   const std::string path = ns::appendingPathComponent(
       ns::appendingPathComponent(device::Process::current().homeDirectory(), "Library/Preferences"),
       kVexloSettingsFileName);
-  // The pane starts from the file as it is; a damaged file is not overwritten.
-  ns::Dictionary settings;
-  if (ns::FileManager::defaultManager().fileExists(path)) {
-    auto existing = VexloSettings::settingsDictionary(path, "com.kelbrin.vexlo");
-    if (!existing)
-      return fail("the settings file '" + ns::FileManager::defaultManager().hostPath(path) +
-                  "' cannot be read; nothing was written");
-    settings = *existing;
-  }
-  settings.set(settingsKey, stored);
+  // The pane starts from the file as it is, under the settings lock so that a change another
+  // process writes meanwhile survives; a damaged file is not overwritten.
   ns::Error failure;
-  if (!ns::PropertyList::write(path, settings, ns::PropertyList::Format::Binary, &failure)) {
+  ns::Dictionary written;
+  auto result = VexloSettings::updateSettingsFile(
+      path, ns::PropertyList::Format::Binary,
+      [&](ns::Dictionary& settings) {
+        settings.set(settingsKey, stored);
+        written = settings;
+        return true;
+      },
+      &failure);
+  if (result == VexloSettings::Update::Unreadable) {
+    return fail("the settings file '" + ns::FileManager::defaultManager().hostPath(path) +
+                "' cannot be read; nothing was written");
+  }
+  if (result != VexloSettings::Update::Written) {
     VXLogLine("com.kelbrin.Vexlo: Error => Unable to save settings to %@ and settings: %@", path,
-              settings);
+              written);
     return fail("cannot write the settings: " + failure.localizedDescription());
   }
   VexloSettings::sharedSettings().loadSettings();

@@ -1,0 +1,46 @@
+// libFuzzer target for the attributedBody reader. Built only by clang:
+//
+//   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+//   cmake --build build/fuzz --target vexlo_attributed_body_fuzz
+//   mkdir -p build/fuzz/corpus
+//   VEXLO_FUZZ_SEEDS=build/fuzz/corpus build/fuzz/libvexlo/vexlo_attributed_body_fuzz \
+//       build/fuzz/corpus -max_total_time=300 -max_len=4096
+//
+// VEXLO_FUZZ_SEEDS names a folder that receives well-formed archives to start from. The target
+// runs under AddressSanitizer and UndefinedBehaviorSanitizer and aborts when a decoded text is not
+// valid UTF-8.
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "libvexlo/VXAttributedBody.h"
+#include "libvexlo/VXAttributedBodyTestSupport.h"
+
+namespace {
+
+void writeSeeds(const std::string& folder) {
+  const std::string texts[] = {"", "ok", "Caf\u00e9 \U0001F600", std::string(200, 'a')};
+  int n = 0;
+  for (const auto& text : texts) {
+    for (const bool bigEndian : {false, true}) {
+      const auto blob = VexloTest::archivedAttributedBody(
+          text, (n / 2) % 2 ? "NSMutableString" : "NSString", bigEndian);
+      std::ofstream(folder + "/seed" + std::to_string(n++), std::ios::binary)
+          .write(reinterpret_cast<const char*>(blob.data()), static_cast<long>(blob.size()));
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (const char* folder = std::getenv("VEXLO_FUZZ_SEEDS")) writeSeeds(folder);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const auto text = VexloUtils::attributedBodyText(data, size);
+  if (text && !VexloTest::isStrictUtf8(*text)) std::abort();
+  return 0;
+}

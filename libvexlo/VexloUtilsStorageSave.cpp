@@ -1,0 +1,101 @@
+// Report names and putting a generated report in place.
+#include <cerrno>
+
+#include "libvexlo/VXReportsGenerator.h"
+#include "libvexlo/VexloUtilsFiles.h"
+#include "libvexlo/VexloUtilsStorage.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
+
+namespace VexloUtils {
+
+namespace {
+
+bool endsWithExtension(const std::string& name, const std::string& extension) {
+  if (name.size() <= extension.size() + 1) return false;
+  const size_t dot = name.size() - extension.size() - 1;
+  if (name[dot] != '.') return false;
+  for (size_t i = 0; i < extension.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(name[dot + 1 + i])) !=
+        std::tolower(static_cast<unsigned char>(extension[i])))
+      return false;
+  }
+  return true;
+}
+
+ns::Error alreadyExists(const std::string& fileName, const std::string& path) {
+  ns::Error error = ns::Error::posix(EEXIST, path);
+  error.userInfo.set(ns::NSLocalizedDescriptionKey,
+                     "A report named '" + fileName + "' already exists.");
+  return error;
+}
+
+}  // namespace
+
+std::string reportFileName(const std::string& name, int64_t fileFormat) {
+  const std::string extension = VXFileExtensionForFormat(fileFormat);
+  if (extension.empty() || endsWithExtension(name, extension)) return name;
+  return name + "." + extension;
+}
+
+std::string baseNameForFormat(const std::string& name, int64_t fileFormat) {
+  const std::string extension = VXFileExtensionForFormat(fileFormat);
+  if (!extension.empty() && endsWithExtension(name, extension))
+    return name.substr(0, name.size() - extension.size() - 1);
+  return name;
+}
+
+void saveReport(const ns::Dictionary& request, ReportSaving saving,
+                const std::function<void(const std::string& path)>& success,
+                const std::function<void(const ns::Error& error)>& failure) {
+  const ns::Value* formatCode = request.get("FILE_FORMAT");
+  const int64_t fileFormat = formatCode ? formatCode->integerValue() : VXFileFormatPDF;
+  const ns::Value* given = request.get("FILE_NAME");
+  std::string name;
+  if (!given) {
+    name = VXReportsGenerator::getDefaultFileName(std::nullopt, fileFormat);
+  } else if (given->string()) {
+    name = *given->string();
+  } else if (given->isNumber()) {
+    name = given->description();
+  }
+  const std::string fileName = reportFileName(name, fileFormat);
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos || ns::isTemporaryFileName(fileName)) {
+    VXLogError("Invalid file name '%@' encountered.", name);
+    if (failure) failure(ns::Error::withMessage(VXErrorInvalidFileName, "Invalid file name."));
+    return;
+  }
+
+  // The engine writes the report under a temporary name of its own, which keeps the format's
+  // extension so that none is added.
+  ns::Dictionary staged = request;
+  staged.set("FILE_NAME", ns::temporaryFileName(VXFileExtensionForFormat(fileFormat)));
+  std::string written;
+  ns::Error error;
+  bool failed = false;
+  VXReportsGenerator::sharedInstance().generateReport(
+      staged, [&](const std::string& path) { written = path; },
+      [&](const ns::Error& e) { error = e, failed = true; });
+  if (failed || written.empty()) {
+    if (!failed) error = ns::Error::withMessage(VXErrorUnableToCreate, "Unable to generate.");
+    if (failure) failure(error);
+    return;
+  }
+
+  const std::string path =
+      ns::appendingPathComponent(ns::deletingLastPathComponent(written), fileName);
+  const ns::FileManager& files = ns::FileManager::defaultManager();
+  if (!files.placeItem(written, path, saving == ReportSaving::Replace, &error)) {
+    files.removeFile(written);
+    if (error.code == EEXIST) error = alreadyExists(fileName, path);
+    VXLogError("Unable to put the report in place at %@. Error: %@", path,
+               error.localizedDescription());
+    if (failure) failure(error);
+    return;
+  }
+  if (success) success(path);
+}
+
+}  // namespace VexloUtils

@@ -1,0 +1,131 @@
+// Report names and putting a generated report in place.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "libvexlo/VXReportsGenerator.h"
+#include "libvexlo/VexloUtilsFiles.h"
+#include "libvexlo/VexloUtilsStorage.h"
+#include "platform/device/TemporaryDevice.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveReportTest : public ::testing::Test {
+ protected:
+  device::TemporaryDevice device;
+  ns::FileManager& files = ns::FileManager::defaultManager();
+  ns::log::Sink previousSink = ns::log::setSink([](std::string_view) {});
+  SaveReportTest() { VexloUtils::createFolderAt(folder()); }
+  ~SaveReportTest() override { ns::log::setSink(previousSink); }
+
+  std::string folder() const { return VexloUtils::defaultLocation(0); }
+  std::vector<std::string> folderNames() const {
+    auto names = files.contentsOfDirectory(folder()).value_or(std::vector<std::string>{});
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static ns::Dictionary request(const std::string& name, const std::string& text) {
+    return ns::Dictionary{{"FILE_FORMAT", static_cast<int64_t>(VXFileFormatText)},
+                          {"FILE_NAME", name},
+                          {"RECORDS", ns::Array{ns::Dictionary{{"Name", "Ann"}, {"Text", text}}}}};
+  }
+  struct Outcome {
+    std::optional<std::string> path;
+    std::optional<ns::Error> error;
+  };
+  Outcome save(const ns::Dictionary& r, VexloUtils::ReportSaving saving) {
+    Outcome o;
+    VexloUtils::saveReport(
+        r, saving, [&](const std::string& p) { o.path = p; },
+        [&](const ns::Error& e) { o.error = e; });
+    return o;
+  }
+  std::string contents(const std::string& name) {
+    return files.contentsAtPath(folder() + "/" + name).value_or("<missing>");
+  }
+};
+
+TEST_F(SaveReportTest, NamesGetTheirFormatsExtensionUnlessTheyEndInIt) {
+  struct Case {
+    const char* name;
+    int64_t format;
+    const char* fileName;
+  } cases[] = {{"Alice St. Clair", VXFileFormatText, "Alice St. Clair.txt"},
+               {"Alice St. Clair", VXFileFormatCSV, "Alice St. Clair.csv"},
+               {"Alice St. Clair", VXFileFormatPDF, "Alice St. Clair.pdf"},
+               {"foo.csv", VXFileFormatPDF, "foo.csv.pdf"},
+               {"foo.PDF", VXFileFormatPDF, "foo.PDF"},
+               {"Chat.txt", VXFileFormatText, "Chat.txt"},
+               {".txt", VXFileFormatText, ".txt.txt"},
+               {"Chat.txt", 5, "Chat.txt"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(VexloUtils::reportFileName(c.name, c.format), c.fileName) << c.name;
+  }
+
+  // Free names are proposed the same way, before the format's own extension.
+  files.writeAtomically(folder() + "/Alice St. Clair.txt", "x");
+  files.writeAtomically(folder() + "/notes.txt", "x");
+  EXPECT_EQ(VexloUtils::defaultFileName("Alice St. Clair", 0, VXFileFormatText),
+            "Alice St. Clair - 1");
+  EXPECT_EQ(VexloUtils::defaultFileName("Alice St. Clair", 0, VXFileFormatCSV), "Alice St. Clair");
+  EXPECT_EQ(VexloUtils::defaultFileName("notes.txt", 0, VXFileFormatText), "notes - 1");
+}
+
+TEST_F(SaveReportTest, ANewReportNeverReplacesAnExistingOne) {
+  ASSERT_TRUE(save(request("Chat", "first"), VexloUtils::ReportSaving::CreateNew).path);
+  Outcome second = save(request("Chat", "second"), VexloUtils::ReportSaving::CreateNew);
+  EXPECT_FALSE(second.path);
+  ASSERT_TRUE(second.error);
+  EXPECT_EQ(second.error->code, EEXIST);
+  EXPECT_EQ(second.error->localizedDescription(), "A report named 'Chat.txt' already exists.");
+  EXPECT_NE(contents("Chat.txt").find("first"), std::string::npos);
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"Chat.txt"}) << "no temporary file is left";
+
+  Outcome replaced = save(request("Chat", "second"), VexloUtils::ReportSaving::Replace);
+  ASSERT_TRUE(replaced.path);
+  EXPECT_EQ(*replaced.path, folder() + "/Chat.txt");
+  EXPECT_NE(contents("Chat.txt").find("second"), std::string::npos);
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"Chat.txt"});
+}
+
+TEST_F(SaveReportTest, AReplacementThatFailsKeepsTheOldReport) {
+  ASSERT_TRUE(save(request("Chat", "kept"), VexloUtils::ReportSaving::CreateNew).path);
+  for (auto fault : {0, 1}) {
+    SCOPED_TRACE(fault ? "rename fails" : "disk full");
+    ns::FaultInjectingFileSystem faulty(ns::posixFileSystem());
+    if (fault) {
+      faulty.failRenames(EIO);
+    } else {
+      faulty.failWritesAfter(4, ENOSPC);
+    }
+    files.setFileSystem(&faulty);
+    Outcome o = save(request("Chat", "replacement"), VexloUtils::ReportSaving::Replace);
+    files.setFileSystem(nullptr);
+    EXPECT_FALSE(o.path);
+    EXPECT_TRUE(o.error);
+    EXPECT_NE(contents("Chat.txt").find("kept"), std::string::npos);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"Chat.txt"});
+    // The old report was never removed on the way: only renames touch it.
+    for (const std::string& op : faulty.operations()) {
+      EXPECT_EQ(op.find("remove-file " + device.host(folder() + "/Chat.txt")), std::string::npos);
+    }
+  }
+}
+
+TEST_F(SaveReportTest, UnusableNamesAreRefusedBeforeAnythingIsWritten) {
+  for (const char* name : {"", "..", "a/b", ".vxtmp-1-2.txt"}) {
+    Outcome o = save(request(name, "x"), VexloUtils::ReportSaving::Replace);
+    EXPECT_FALSE(o.path) << name;
+    ASSERT_TRUE(o.error) << name;
+    EXPECT_EQ(o.error->code, VXErrorInvalidFileName) << name;
+  }
+  EXPECT_TRUE(folderNames().empty());
+}
+
+}  // namespace

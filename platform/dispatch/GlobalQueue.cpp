@@ -73,11 +73,13 @@ class GlobalQueue final : public Queue {
       blocks_.promoteDue(Clock::now());
       if (blocks_.hasReady()) {
         Block block = blocks_.popReady();
+        ++running_;
         startWorkerIfNeeded();
         lock.unlock();
         block();
         block = nullptr;  // release what it captured outside the lock
         lock.lock();
+        --running_;
         continue;
       }
       ++idle_;
@@ -96,13 +98,26 @@ class GlobalQueue final : public Queue {
   detail::BlockQueue blocks_;        // guarded by mutex_
   int threads_ = 0;                  // guarded by mutex_: workers started
   int idle_ = 0;                     // guarded by mutex_: workers waiting for a block
+  int running_ = 0;                  // guarded by mutex_: blocks being run
+
+ public:
+  bool idle() {
+    std::lock_guard lock(mutex_);
+    return running_ == 0 && !blocks_.hasReady();
+  }
 };
 
 }  // namespace
 
-Queue& globalQueue() {
+namespace {
+GlobalQueue& theGlobalQueue() {
   static GlobalQueue* queue = new GlobalQueue;  // never destroyed: its workers outlive main()
   return *queue;
 }
+}  // namespace
+
+Queue& globalQueue() { return theGlobalQueue(); }
+
+bool globalQueueIdle() { return theGlobalQueue().idle(); }
 
 }  // namespace dispatch

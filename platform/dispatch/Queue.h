@@ -32,5 +32,8 @@ class Queue {
 Queue& mainQueue();
 // Concurrent: blocks start in FIFO order on 2 to 4 worker threads, created when work arrives.
 Queue& globalQueue();
+// Whether the global queue has no block ready or running (delayed blocks not yet due do not
+// count): a driver waits for this to know that background work has finished.
+bool globalQueueIdle();
 
 }  // namespace dispatch

@@ -45,6 +45,7 @@ constexpr std::pair<const char*, const char*> kClasses[] = {
     {"UITableViewController", "UIViewController"},
     {"UICollectionViewController", "UIViewController"},
     {"UINavigationController", "UIViewController"},
+    {"UITabBarController", "UIViewController"},
     {"UIAlertController", "UIViewController"},
     {"UIAlertAction", "NSObject"},
     {"UIAlertView", "UIView"},

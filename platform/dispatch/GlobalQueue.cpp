@@ -73,8 +73,8 @@ class GlobalQueue final : public Queue {
       blocks_.promoteDue(Clock::now());
       if (blocks_.hasReady()) {
         Block block = blocks_.popReady();
-        ++running_;
         startWorkerIfNeeded();
+        ++running_;
         lock.unlock();
         block();
         block = nullptr;  // release what it captured outside the lock
@@ -101,23 +101,21 @@ class GlobalQueue final : public Queue {
   int running_ = 0;                  // guarded by mutex_: blocks being run
 
  public:
-  bool idle() {
+  size_t outstanding() {
     std::lock_guard lock(mutex_);
-    return running_ == 0 && !blocks_.hasReady();
+    return blocks_.readyCount() + static_cast<size_t>(running_);
   }
 };
 
-}  // namespace
-
-namespace {
-GlobalQueue& theGlobalQueue() {
+GlobalQueue& sharedGlobalQueue() {
   static GlobalQueue* queue = new GlobalQueue;  // never destroyed: its workers outlive main()
   return *queue;
 }
+
 }  // namespace
 
-Queue& globalQueue() { return theGlobalQueue(); }
+Queue& globalQueue() { return sharedGlobalQueue(); }
 
-bool globalQueueIdle() { return theGlobalQueue().idle(); }
+size_t globalQueueOutstandingBlocks() { return sharedGlobalQueue().outstanding(); }
 
 }  // namespace dispatch

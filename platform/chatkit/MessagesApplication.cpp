@@ -30,67 +30,67 @@ objc::Class* listClass() {
   static objc::Class* cls = [] {
     uikit::registerClasses();
     objc::Class* c = objc::registerClass("CKConversationListController", "UITableViewController");
-    c->define("viewDidLoad", [c](const objc::id& self, std::string_view cmd, const objc::Args& args) {
-      objc::sendSuper(self, c, cmd, args);
-      auto me = std::dynamic_pointer_cast<uikit::UITableViewController>(self);
-      me->setTitle("Messages");
-      me->navigationItem()->setLeftBarButtonItem(uikit::UIBarButtonItem::withSystemItem(
-          uikit::UIBarButtonSystemItem::Edit, self, "editButtonTapped:"));
-      me->navigationItem()->setRightBarButtonItem(uikit::UIBarButtonItem::withSystemItem(
-          uikit::UIBarButtonSystemItem::Compose, self, "composeButtonClicked:"));
-      return ns::Value();
-    });
+    c->define("viewDidLoad",
+              [c](const objc::id& self, std::string_view cmd, const objc::Args& args) {
+                objc::sendSuper(self, c, cmd, args);
+                auto me = std::dynamic_pointer_cast<uikit::UITableViewController>(self);
+                me->setTitle("Messages");
+                me->navigationItem()->setLeftBarButtonItem(uikit::UIBarButtonItem::withSystemItem(
+                    uikit::UIBarButtonSystemItem::Edit, self, "editButtonTapped:"));
+                me->navigationItem()->setRightBarButtonItem(uikit::UIBarButtonItem::withSystemItem(
+                    uikit::UIBarButtonSystemItem::Compose, self, "composeButtonClicked:"));
+                return ns::Value();
+              });
     c->define("editButtonTapped:", [](const objc::id& self, std::string_view, const objc::Args&) {
       auto me = std::dynamic_pointer_cast<uikit::UIViewController>(self);
       me->setEditing(!me->isEditing(), true);
       return ns::Value();
     });
-    c->define("composeButtonClicked:", [](const objc::id&, std::string_view, const objc::Args&) {
-      return ns::Value();
-    });
+    c->define("composeButtonClicked:",
+              [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(); });
     c->define("tableView:numberOfRowsInSection:",
               [](const objc::id&, std::string_view, const objc::Args&) {
                 return ns::Value(static_cast<int64_t>(state().conversations.size()));
               });
-    c->define("tableView:cellForRowAtIndexPath:",
-              [](const objc::id&, std::string_view, const objc::Args& args) {
-                auto table = objc::as<uikit::UITableView>(args.at(0));
-                auto path = uikit::indexPathIn(args.at(1));
-                const auto& list = state().conversations;
-                if (!table || !path || path->row >= static_cast<int64_t>(list.size())) {
-                  return ns::Value();
-                }
-                auto cell = table->dequeueReusableCellWithIdentifier("ConversationCell");
-                if (!cell) {
-                  cell = std::make_shared<uikit::UITableViewCell>(
-                      uikit::UITableViewCellStyle::Subtitle, "ConversationCell");
-                }
-                const auto& conversation = list[static_cast<size_t>(path->row)];
-                cell->textLabel()->setText(conversation->displayName());
-                size_t people = conversation->recipients().size();
-                cell->detailTextLabel()->setText(
-                    people > 1 ? std::to_string(people) + " people" : "");
-                cell->setAccessoryType(uikit::UITableViewCellAccessoryType::DisclosureIndicator);
-                return objc::box(cell);
-              });
-    c->define("tableView:didSelectRowAtIndexPath:",
-              [](const objc::id&, std::string_view, const objc::Args& args) {
-                auto table = objc::as<uikit::UITableView>(args.at(0));
-                auto path = uikit::indexPathIn(args.at(1));
-                if (!table || !path) return ns::Value();
-                table->deselectRowAtIndexPath(*path, true);
-                const auto& list = state().conversations;
-                if (path->row >= static_cast<int64_t>(list.size())) return ns::Value();
-                // The transcript screen comes from whoever defines the chat controller.
-                auto chat = std::dynamic_pointer_cast<uikit::UIViewController>(
-                    uikit::instantiate("CKChatController"));
-                if (!chat) return ns::Value();
-                objc::send(chat, "setConversation:",
-                           {ns::Value(std::static_pointer_cast<ns::Object>(
-                               list[static_cast<size_t>(path->row)]))});
-                state().navigation->pushViewController(chat, true);
-                return ns::Value();
-              });
+    c->define("tableView:cellForRowAtIndexPath:", [](const objc::id&, std::string_view,
+                                                     const objc::Args& args) {
+      auto table = objc::as<uikit::UITableView>(args.at(0));
+      auto path = uikit::indexPathIn(args.at(1));
+      const auto& list = state().conversations;
+      if (!table || !path || path->row >= static_cast<int64_t>(list.size())) {
+        return ns::Value();
+      }
+      auto cell = table->dequeueReusableCellWithIdentifier("ConversationCell");
+      if (!cell) {
+        cell = std::make_shared<uikit::UITableViewCell>(uikit::UITableViewCellStyle::Subtitle,
+                                                        "ConversationCell");
+        cell->detailTextLabel()->setTextColor(uikit::Color::grayColor());
+      }
+      const auto& conversation = list[static_cast<size_t>(path->row)];
+      cell->textLabel()->setText(conversation->displayName());
+      size_t people = conversation->recipients().size();
+      cell->detailTextLabel()->setText(people > 1 ? std::to_string(people) + " people" : "");
+      cell->setAccessoryType(uikit::UITableViewCellAccessoryType::DisclosureIndicator);
+      return objc::box(cell);
+    });
+    c->define("tableView:didSelectRowAtIndexPath:", [](const objc::id&, std::string_view,
+                                                       const objc::Args& args) {
+      auto table = objc::as<uikit::UITableView>(args.at(0));
+      auto path = uikit::indexPathIn(args.at(1));
+      if (!table || !path) return ns::Value();
+      table->deselectRowAtIndexPath(*path, true);
+      const auto& list = state().conversations;
+      if (path->row >= static_cast<int64_t>(list.size())) return ns::Value();
+      // The transcript screen comes from whoever defines the chat controller.
+      auto chat = std::dynamic_pointer_cast<uikit::UIViewController>(
+          uikit::instantiate("CKChatController"));
+      if (!chat) return ns::Value();
+      objc::send(
+          chat, "setConversation:",
+          {ns::Value(std::static_pointer_cast<ns::Object>(list[static_cast<size_t>(path->row)]))});
+      state().navigation->pushViewController(chat, true);
+      return ns::Value();
+    });
     return c;
   }();
   return cls;

@@ -19,28 +19,28 @@ void registerPreviewClass() {
       return ns::Value();
     });
     // The delegate hears of the dismissal once the preview is gone.
-    cls->define("dismissViewControllerAnimated:completion:",
-                [cls](const objc::id& self, std::string_view cmd, const objc::Args& args) {
-                  auto me = std::dynamic_pointer_cast<QLPreviewController>(self);
-                  bool leaving = me && me->presentingViewController() &&
-                                 !me->presentedViewController();
-                  objc::Args forwarded = args;
-                  forwarded.resize(2);
-                  auto completion = forwarded[1];
-                  objc::Weak<QLPreviewController> weak(me);
-                  forwarded[1] = objc::makeBlock([weak, leaving, completion](const objc::Args&) {
-                    auto preview = weak.get();
-                    if (leaving && preview) {
-                      auto delegate = preview->delegate();
-                      if (delegate && delegate->respondsToSelector("previewControllerDidDismiss:")) {
-                        objc::send(delegate, "previewControllerDidDismiss:", {objc::box(preview)});
-                      }
-                    }
-                    objc::callBlock(completion);
-                    return ns::Value();
-                  });
-                  return objc::sendSuper(self, cls, cmd, forwarded);
-                });
+    cls->define(
+        "dismissViewControllerAnimated:completion:",
+        [cls](const objc::id& self, std::string_view cmd, const objc::Args& args) {
+          auto me = std::dynamic_pointer_cast<QLPreviewController>(self);
+          bool leaving = me && me->presentingViewController() && !me->presentedViewController();
+          objc::Args forwarded = args;
+          forwarded.resize(2);
+          auto completion = forwarded[1];
+          objc::Weak<QLPreviewController> weak(me);
+          forwarded[1] = objc::makeBlock([weak, leaving, completion](const objc::Args&) {
+            auto preview = weak.get();
+            if (leaving && preview) {
+              auto delegate = preview->delegate();
+              if (delegate && delegate->respondsToSelector("previewControllerDidDismiss:")) {
+                objc::send(delegate, "previewControllerDidDismiss:", {objc::box(preview)});
+              }
+            }
+            objc::callBlock(completion);
+            return ns::Value();
+          });
+          return objc::sendSuper(self, cls, cmd, forwarded);
+        });
   });
 }
 
@@ -88,7 +88,8 @@ std::optional<std::string> QLPreviewController::currentItemPath() const {
   auto source = dataSource();
   if (index_ < 0 || index_ >= numberOfItems()) return std::nullopt;
   auto me = const_cast<QLPreviewController*>(this)->self();
-  return pathOf(objc::send(source, "previewController:previewItemAtIndex:", {objc::box(me), index_}));
+  return pathOf(
+      objc::send(source, "previewController:previewItemAtIndex:", {objc::box(me), index_}));
 }
 
 std::shared_ptr<const graphics::UIImage> QLPreviewController::firstPage(int widthPixels) {
@@ -117,8 +118,8 @@ void QLPreviewController::done() { dismissViewControllerAnimated(true); }
 
 std::shared_ptr<uikit::UIBarButtonItem> QLPreviewController::doneButton() {
   if (!doneButton_) {
-    doneButton_ = uikit::UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::Done,
-                                                         self(), "doneButtonTapped:");
+    doneButton_ = uikit::UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::Done, self(),
+                                                         "doneButtonTapped:");
   }
   return doneButton_;
 }

@@ -15,6 +15,7 @@ void defineTableMethods();
 void defineCollectionMethods();
 void defineAlertMethods();
 void defineApplicationMethods();
+void defineBarItemMethods();
 
 namespace {
 
@@ -71,6 +72,7 @@ void registerClasses() {
     defineCollectionMethods();
     defineAlertMethods();
     defineApplicationMethods();
+    defineBarItemMethods();
   });
 }
 

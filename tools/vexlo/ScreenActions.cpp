@@ -1,6 +1,5 @@
 #include "tools/vexlo/ScreenActions.h"
 
-#include <chrono>
 #include <iostream>
 
 #include "platform/device/Process.h"
@@ -8,6 +7,7 @@
 #include "platform/dispatch/Queue.h"
 #include "platform/quicklook/QLPreviewController.h"
 #include "platform/uikit/UIApplication.h"
+#include "tools/vexlo/AppActions.h"
 #include "tools/vexlo/ScreenJson.h"
 #include "tools/vexlo/ScreenOpen.h"
 #include "tools/vexlo/Screenshot.h"
@@ -16,34 +16,17 @@ namespace vexlo_cli {
 
 using namespace screen;
 
-bool settle(double timeoutSeconds, std::string* error) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  for (;;) {
-    dispatch::runMainQueueUntilIdle();
-    if (dispatch::globalQueueIdle()) {
-      // Background work may have handed its results to the main queue just before it ended.
-      dispatch::runMainQueueUntilIdle();
-      if (dispatch::globalQueueIdle()) return true;
-    }
-    double left =
-        std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) {
-      *error = "background work still running after " +
-               std::to_string(static_cast<int>(timeoutSeconds)) + " s";
-      return false;
-    }
-    dispatch::runMainLoopUntil([] { return dispatch::globalQueueIdle(); }, std::min(left, 0.05));
-  }
-}
-
 namespace {
 
 // Runs the action's work and then waits for what it started.
 bool act(const std::function<bool(std::string*)>& work, std::string* error) {
-  if (!settle(kActionTimeoutSeconds, error)) return false;
-  if (!work(error)) return false;
-  return settle(kActionTimeoutSeconds, error);
+  auto settled = [error] {
+    if (settle(kActionTimeoutSeconds)) return true;
+    *error = "background work still running after " +
+             std::to_string(static_cast<int>(kActionTimeoutSeconds)) + " s";
+    return false;
+  };
+  return settled() && work(error) && settled();
 }
 
 std::string trimmed(const std::string& text) {
@@ -88,8 +71,8 @@ std::vector<Target> targetsLabelled(const Model& model, const std::string& label
     for (const auto& button : buttons) {
       if (button.label != label) continue;
       auto item = button.item;
-      found.push_back({std::string(where) + " " + label, button.enabled,
-                       [item] { return item->tap(); }});
+      found.push_back(
+          {std::string(where) + " " + label, button.enabled, [item] { return item->tap(); }});
     }
   };
   if (model.navigation) {
@@ -114,7 +97,8 @@ std::vector<Target> targetsLabelled(const Model& model, const std::string& label
         if (row.text != label) continue;
         auto table = model.table;
         auto path = row.path;
-        found.push_back({"row " + label, row.enabled, [table, path] { return table->tapRow(path); }});
+        found.push_back(
+            {"row " + label, row.enabled, [table, path] { return table->tapRow(path); }});
       }
     }
   }
@@ -271,10 +255,11 @@ bool tapAction(const std::string& argument, std::string* error) {
         auto targets = targetsLabelled(model, label);
         if (targets.size() < ordinal) {
           if (model.hud) {
-            *failure = "the progress display \"" + model.hud->title + "\" is up; nothing can be tapped";
+            *failure =
+                "the progress display \"" + model.hud->title + "\" is up; nothing can be tapped";
           } else if (targets.empty()) {
-            *failure = "nothing labelled \"" + label + "\" on screen; tappable: " +
-                       listed(visibleLabels(model));
+            *failure = "nothing labelled \"" + label +
+                       "\" on screen; tappable: " + listed(visibleLabels(model));
           } else {
             *failure = "only " + std::to_string(targets.size()) + " of \"" + label + "\" on screen";
           }
@@ -382,8 +367,8 @@ bool backAction(const std::string&, std::string* error) {
                      " is in front; there is no back";
           return false;
         }
-        if (auto preview =
-                std::dynamic_pointer_cast<quicklook::QLPreviewController>(model.previewController)) {
+        if (auto preview = std::dynamic_pointer_cast<quicklook::QLPreviewController>(
+                model.previewController)) {
           preview->done();
           return true;
         }
@@ -421,7 +406,10 @@ bool openAction(const std::string& argument, std::string* error) {
   return act([&](std::string* failure) { return openOnScreen(name, failure); }, error);
 }
 
-void registerScreenActions(const std::function<void(std::string, ScreenAction)>& registerAction) {
+void registerScreenActions() {
+  auto registerAction = [](std::string name, AppAction action) {
+    registerAppAction(std::move(name), std::move(action));
+  };
   registerAction("screen", screenAction);
   registerAction("screenshot", screenshotAction);
   registerAction("tap", tapAction);

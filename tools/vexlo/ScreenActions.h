@@ -4,19 +4,14 @@
 // for; an action that cannot be done answers false with one line in *error.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace vexlo_cli {
 
-using ScreenAction = std::function<bool(const std::string& argument, std::string* error)>;
+// Registers every screen action with the driver (registerAppAction).
+void registerScreenActions();
 
-// Hands every screen action to the driver's registry (registerAppAction).
-void registerScreenActions(const std::function<void(std::string, ScreenAction)>& registerAction);
-
-// Runs the main queue until it and the global queue are both idle. False (with *error) when
-// that takes longer than `timeoutSeconds`.
-bool settle(double timeoutSeconds, std::string* error);
+// How long an action may wait for the work it started.
 inline constexpr double kActionTimeoutSeconds = 30;
 
 // The actions, callable one by one.

@@ -6,14 +6,14 @@ namespace vexlo_cli::screen {
 
 namespace {
 
-nlohmann::json labels(const std::vector<BarButton>& buttons) {
-  nlohmann::json list = nlohmann::json::array();
+nlohmann::ordered_json labels(const std::vector<BarButton>& buttons) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const auto& button : buttons) list.push_back(button.label);
   return list;
 }
 
-nlohmann::json rowJson(const Row& row) {
-  nlohmann::json json = {{"text", row.text}};
+nlohmann::ordered_json rowJson(const Row& row) {
+  nlohmann::ordered_json json = {{"text", row.text}};
   if (!row.detail.empty()) json["detail"] = row.detail;
   if (!row.id.empty()) json["id"] = row.id;
   if (!row.key.empty()) json["key"] = row.key;
@@ -25,18 +25,18 @@ nlohmann::json rowJson(const Row& row) {
 
 }  // namespace
 
-nlohmann::json toJson(const Model& model) {
-  nlohmann::json json = {{"app", model.app}, {"system", model.system}};
+nlohmann::ordered_json toJson(const Model& model) {
+  nlohmann::ordered_json json = {{"app", model.app}, {"system", model.system}};
   if (model.navigation) {
     const auto& bar = *model.navigation;
-    nlohmann::json navigation = {{"title", bar.title}};
+    nlohmann::ordered_json navigation = {{"title", bar.title}};
     if (!bar.left.empty()) navigation["left"] = labels(bar.left);
     if (!bar.right.empty()) navigation["right"] = labels(bar.right);
     if (bar.back) navigation["back"] = *bar.back;
     json["navigation"] = navigation;
   }
   if (!model.buttons.empty()) {
-    nlohmann::json buttons = nlohmann::json::array();
+    nlohmann::ordered_json buttons = nlohmann::ordered_json::array();
     for (const auto& button : model.buttons) {
       buttons.push_back({{"label", button.label},
                          {"tag", button.tag},
@@ -46,19 +46,19 @@ nlohmann::json toJson(const Model& model) {
     json["buttons"] = buttons;
   }
   if (model.sections) {
-    nlohmann::json sections = nlohmann::json::array();
+    nlohmann::ordered_json sections = nlohmann::ordered_json::array();
     for (const auto& section : *model.sections) {
-      nlohmann::json entry;
+      nlohmann::ordered_json entry;
       if (!section.header.empty()) entry["header"] = section.header;
       if (!section.footer.empty()) entry["footer"] = section.footer;
-      entry["rows"] = nlohmann::json::array();
+      entry["rows"] = nlohmann::ordered_json::array();
       for (const auto& row : section.rows) entry["rows"].push_back(rowJson(row));
       sections.push_back(entry);
     }
     json["sections"] = sections;
   }
   if (model.items) {
-    nlohmann::json items = nlohmann::json::array();
+    nlohmann::ordered_json items = nlohmann::ordered_json::array();
     for (const auto& item : *model.items) {
       items.push_back({{"index", item.index},
                        {"guid", item.guid},
@@ -71,7 +71,7 @@ nlohmann::json toJson(const Model& model) {
   }
   if (!model.toolbar.empty()) json["toolbar"] = labels(model.toolbar);
   if (!model.textFields.empty()) {
-    nlohmann::json fields = nlohmann::json::array();
+    nlohmann::ordered_json fields = nlohmann::ordered_json::array();
     for (const auto& field : model.textFields) {
       fields.push_back({{"text", field.text}, {"placeholder", field.placeholder}});
     }
@@ -127,7 +127,10 @@ std::string toText(const Model& model) {
   }
   if (model.items) {
     for (const auto& item : *model.items) {
-      out << "  " << item.index << (item.ticked ? " [x] " : item.editable ? " [ ] " : "     ")
+      out << "  " << item.index
+          << (item.ticked     ? " [x] "
+              : item.editable ? " [ ] "
+                              : "     ")
           << item.sender << ": " << item.text << "\n";
     }
   }

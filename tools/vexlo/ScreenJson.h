@@ -9,7 +9,7 @@
 namespace vexlo_cli::screen {
 
 // Keys are left out where they do not apply (no navigation bar, no table, nothing in front).
-nlohmann::json toJson(const Model& model);
+nlohmann::ordered_json toJson(const Model& model);
 // One line per thing a person sees, top to bottom.
 std::string toText(const Model& model);
 

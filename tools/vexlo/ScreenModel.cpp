@@ -191,8 +191,8 @@ Model readScreen() {
     model.previewController = preview;
     Navigation bar;
     auto slash = model.preview->path.find_last_of('/');
-    bar.title = slash == std::string::npos ? model.preview->path
-                                           : model.preview->path.substr(slash + 1);
+    bar.title =
+        slash == std::string::npos ? model.preview->path : model.preview->path.substr(slash + 1);
     auto done = preview->doneButton();
     bar.right.push_back(BarButton{done->label(), done->displayTitle(), true, done});
     model.navigation = std::move(bar);

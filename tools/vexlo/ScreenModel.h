@@ -88,8 +88,8 @@ struct Item {
 };
 // Screens with chat items (the Messages transcript) register how to read them from the
 // controller in front; the first provider that answers is used.
-using ItemsProvider =
-    std::function<std::optional<std::vector<Item>>(const std::shared_ptr<uikit::UIViewController>&)>;
+using ItemsProvider = std::function<std::optional<std::vector<Item>>(
+    const std::shared_ptr<uikit::UIViewController>&)>;
 void registerItemsProvider(ItemsProvider provider);
 
 struct Model {

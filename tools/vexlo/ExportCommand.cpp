@@ -142,7 +142,7 @@ int runExport(const std::string& folder, const ExportOptions& options) {
   }
   progress.done();
   if (written.empty()) {
-    if (failure.code == EEXIST) {
+    if (failure.domain == ns::NSPOSIXErrorDomain && failure.code == EEXIST) {
       return fail(alreadyExists(VexloUtils::reportFileName(name, fileFormat)));
     }
     return fail("the report could not be written: " + failureReason(failure));

@@ -38,23 +38,45 @@ std::optional<VXReportFormat> VXReportFormat::parse(const ns::Value& format, ns:
   return VXReportFormat{entry->first, splitAtCommas(*entry->second.string())};
 }
 
-VXReportDateText::VXReportDateText() : formatter_(VexloUtils::dateFormatter()) {
-  // Reports show the device's zone and locale as they are when the report is made.
-  formatter_.refreshLocaleAndTimeZone();
-  formatter_.setDateFormat(kVXReportDatePattern);
+VXReportDateText::VXReportDateText() : formatter_(std::make_unique<ns::DateFormatter>()) {
+  formatter_->setDateFormat(kVXReportDatePattern);
 }
+
+VXReportDateText::~VXReportDateText() = default;
 
 const std::string& VXReportDateText::text(const ns::Value& value) {
   auto date = value.date();
-  if (!date || !std::isfinite(date->secondsSince1970)) return empty_;
+  if (!date || !std::isfinite(date->secondsSince1970) || std::abs(date->secondsSince1970) > 1e15)
+    return empty_;
   // Zone offsets are whole minutes, so one UTC minute is one local minute.
   auto minute = static_cast<int64_t>(std::floor(date->secondsSince1970 / 60.0));
+  // Records come in date order, so most dates fall in the minute of the record before.
+  if (last_ && minute == lastMinute_) return *last_;
   auto it = byMinute_.find(minute);
-  if (it != byMinute_.end()) return it->second;
-  if (byMinute_.size() > 100000) byMinute_.clear();
-  return byMinute_.emplace(minute, formatter_.stringFromDate(*date)).first->second;
+  if (it == byMinute_.end()) {
+    if (byMinute_.size() > 100000) byMinute_.clear();
+    // The minute's own start: the text can never run into the next minute.
+    it = byMinute_.emplace(minute, formatter_->stringFromDate(ns::Date{minute * 60.0})).first;
+  }
+  lastMinute_ = minute;
+  last_ = &it->second;
+  return *last_;
 }
 
-bool VXIsImageAttachment(const std::string& text) {
-  return VexloUtils::isAttachmentPath(text) && VexloUtils::isImageFile(text);
+const std::string* VXAttachmentPath(const ns::Dictionary* record, const ns::Value& value) {
+  const std::string* text = value.string();
+  if (!record || !text) return nullptr;
+  const ns::Value* marker = record->get(kVXAttachmentLocationKey);
+  const std::string* path = marker ? marker->string() : nullptr;
+  return path && *path == *text ? path : nullptr;
+}
+
+void VXSetAttachment(ns::Dictionary& record, const std::string& path) {
+  record.set(kVXAttachmentLocationKey, path);
+  record.set("Text", path);
+}
+
+bool VXIsImageAttachment(const ns::Dictionary* record, const ns::Value& value) {
+  const std::string* path = VXAttachmentPath(record, value);
+  return path && VexloUtils::isImageFile(*path);
 }

@@ -2,6 +2,7 @@
 // "Date" field, and the rule for attachment paths.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,21 +30,40 @@ struct VXReportFormat {
   static std::optional<VXReportFormat> parse(const ns::Value& format, ns::Error* error);
 };
 
-// Formats report dates with the shared formatter set to the report pattern. Dates repeat per
-// minute in a conversation and the pattern shows no seconds, so texts are kept per minute.
+// Formats report dates with a formatter of the report's own, set to the report pattern in the
+// device's zone and locale as they are when the report starts: the process's shared formatter
+// is restyled by the screens while a report runs, so it is not used here. Dates are truncated
+// to the minute, never rounded; dates repeat per minute in a conversation and the pattern shows
+// no seconds, so each minute's text is made once.
 class VXReportDateText {
  public:
-  // Sets the shared formatter's pattern.
   VXReportDateText();
+  ~VXReportDateText();
   // The text of a "Date" value; a value that is not a date gives empty text.
   const std::string& text(const ns::Value& value);
 
  private:
-  ns::DateFormatter& formatter_;
+  std::unique_ptr<ns::DateFormatter> formatter_;
+  int64_t lastMinute_ = 0;
+  const std::string* last_ = nullptr;
   std::unordered_map<int64_t, std::string> byMinute_;
   std::string empty_;
 };
 
-// Plain text values that name an image file (a path ending in an image extension) are left out of
-// Text and CSV reports; any other text is written.
-bool VXIsImageAttachment(const std::string& text);
+// Whether a record's value is an attachment follows from where the record came from, never from
+// how its text looks: a message that reads "see photos/beach.png" is text. A record that stands
+// for an attachment (a row of the message database's attachment table, an attachment item of a
+// transcript) carries the attachment's path under this key as well as in its "Text"; a field is
+// an attachment exactly when its value is that same path.
+inline constexpr const char* kVXAttachmentLocationKey = "attachment_location";
+
+// The attachment path that a field's value stands for, or null for plain text (and for a record
+// that is null).
+const std::string* VXAttachmentPath(const ns::Dictionary* record, const ns::Value& value);
+
+// Marks a record as standing for the attachment at path: "Text" and the marker both hold it.
+void VXSetAttachment(ns::Dictionary& record, const std::string& path);
+
+// Text and CSV reports leave image attachments out (an empty value); other attachments are
+// written as their paths.
+bool VXIsImageAttachment(const ns::Dictionary* record, const ns::Value& value);

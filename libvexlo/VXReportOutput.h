@@ -9,6 +9,7 @@
 #include "libvexlo/NSStringArrayFormat.h"
 #include "libvexlo/VXProgress.h"
 #include "libvexlo/VXReportFormat.h"
+#include "libvexlo/VXReportsRecordSource.h"
 #include "platform/foundation/FileManager.h"
 
 class VXReportOutput {
@@ -36,27 +37,35 @@ class VXReportOutput {
 };
 
 // Writes one line per record: the format's line template filled with the texts that
-// `fieldText(field, value, text)` gives for each field present in the record (absent fields stay
-// empty), then a line feed. Stops at the first failed write; the output keeps its error.
+// `fieldText(record, field, value, text)` gives for each field present in the record (absent
+// fields stay empty), then a line feed. Records come from an array or a record source. False when
+// a write failed (the output keeps its error) or the records could not all be read (*readError).
 template <typename FieldText>
-void VXWriteRecordLines(VXReportOutput& output, const VXReportFormat& format,
-                        const ns::Value& records, FieldText fieldText) {
-  const ns::Array* rows = records.array();
-  if (!rows || !output.ok()) return;
+bool VXWriteRecordLines(VXReportOutput& output, const VXReportFormat& format,
+                        const ns::Value& records, ns::Error* readError, FieldText fieldText) {
+  if (!output.ok()) return false;
   const VXLineTemplate line(format.lineTemplate);
   const auto& fields = format.fields;
   std::vector<std::string> texts(fields.size());
   int64_t written = 0;
-  for (const ns::Value& row : *rows) {
-    const ns::Dictionary* record = row.dictionary();
-    for (size_t i = 0; i < fields.size(); ++i) {
-      texts[i].clear();
-      const ns::Value* value = record ? record->get(fields[i]) : nullptr;
-      if (value && !value->isNull()) fieldText(fields[i], *value, texts[i]);
-    }
-    line.appendFilled(texts, output.buffer());
-    output.buffer() += '\n';
-    if (!output.flushIfFull()) return;
-    VXProgress::tick(++written);
-  }
+  bool writeFailed = false;
+  bool read = VXForEachRecord(
+      records,
+      [&](const ns::Dictionary& record) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+          texts[i].clear();
+          const ns::Value* value = record.get(fields[i]);
+          if (value && !value->isNull()) fieldText(record, fields[i], *value, texts[i]);
+        }
+        line.appendFilled(texts, output.buffer());
+        output.buffer() += '\n';
+        if (!output.flushIfFull()) {
+          writeFailed = true;
+          return false;
+        }
+        VXProgress::tick(++written);
+        return true;
+      },
+      readError);
+  return read && !writeFailed;
 }

@@ -53,17 +53,24 @@ std::optional<ns::Error> VXReportsGenerator::generateCSVReport(const std::string
 
   VXReportDateText dates;
   VXLogInfo("Writing data to file %@", path);
-  VXWriteRecordLines(output, *reportFormat, records,
-                     [&](const std::string& field, const ns::Value& value, std::string& text) {
-                       if (field == kVXDateField) {
-                         appendQuoted(dates.text(value), text);
-                       } else if (const std::string* plain = value.string()) {
-                         if (!VXIsImageAttachment(*plain)) appendQuoted(*plain, text);
-                       } else {
-                         appendQuoted(value.description(), text);
-                       }
-                     });
-  if (!output.commit()) {
+  ns::Error readError;
+  const bool complete =
+      VXWriteRecordLines(output, *reportFormat, records, &readError,
+                         [&](const ns::Dictionary& record, const std::string& field,
+                             const ns::Value& value, std::string& text) {
+                           if (field == kVXDateField) {
+                             appendQuoted(dates.text(value), text);
+                           } else if (const std::string* plain = value.string()) {
+                             if (!VXIsImageAttachment(&record, value)) appendQuoted(*plain, text);
+                           } else {
+                             appendQuoted(value.description(), text);
+                           }
+                         });
+  if (!complete && output.ok()) {
+    VXLogError("Error while reading the records. Error: %@", readError.underlyingMessage());
+    return readError;
+  }
+  if (!complete || !output.commit()) {
     VXLogError("Error while writing to file. Error: %@", output.error().localizedDescription());
     return output.error();
   }

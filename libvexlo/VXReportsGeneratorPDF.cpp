@@ -7,6 +7,7 @@
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VXReportsGeneratorPDFCells.h"
+#include "libvexlo/VXReportsRecordSource.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "libvexlo/VexloUtilsImages.h"
 #include "platform/foundation/Bundle.h"
@@ -55,12 +56,12 @@ class RowLayout {
   RowLayout(VXReportsGenerator& generator, graphics::PDFContext& context, double y)
       : generator_(generator), context_(context), y_(y) {}
 
-  void addRow(VXPDFCellMaker& cells, const ns::Dictionary* record,
+  void addRow(VXPDFCellMaker& cells, const ns::Dictionary& record,
               const std::vector<std::string>& fields) {
     double x = 0;
     double tallest = 0;
     for (const auto& field : fields) {
-      VXPDFCell cell = cells.cell(field, record ? record->get(field) : nullptr);
+      VXPDFCell cell = cells.cell(record, field, record.get(field));
       CGSize size = cell.size();
       if (size.height + y_ > kBottomLimit) newPage();
       if (cell.text && size.height > kBottomLimit - kTop) {
@@ -122,7 +123,6 @@ std::optional<ns::Error> VXReportsGenerator::generatePDFReport(const std::string
   auto reportFormat = VXReportFormat::parse(format, &error);
   if (!reportFormat) return error;
 
-  ns::DateFormatter& formatter = VexloUtils::dateFormatter();
   ns::Error why;
   auto context = graphics::PDFContext::create(path, CGRect::make(0, 0, 612, 792), &why);
   if (!context) {
@@ -147,7 +147,8 @@ std::optional<ns::Error> VXReportsGenerator::generatePDFReport(const std::string
   CGSize size = sizeForString(title, titleFont, kContentWidth, wrap);
   drawString(*context, title, {kHeaderX, y}, kTitleWidth, titleFont, wrap);
 
-  formatter.refreshLocaleAndTimeZone();
+  // A formatter of the report's own: the shared one may be restyled by a screen meanwhile.
+  ns::DateFormatter formatter;
   formatter.setDateStyle(ns::DateFormatter::Style::Medium);
   formatter.setTimeStyle(ns::DateFormatter::Style::Short);
   formatter.setDoesRelativeDateFormatting(false);
@@ -194,12 +195,19 @@ std::optional<ns::Error> VXReportsGenerator::generatePDFReport(const std::string
   VXReportDateText dates;
   VXPDFCellMaker cells(cellFont, kColumnWidth, dates);
   RowLayout rows(*this, *context, y);
-  if (const ns::Array* list = records.array()) {
-    int64_t written = 0;
-    for (const ns::Value& record : *list) {
-      rows.addRow(cells, record.dictionary(), reportFormat->fields);
-      VXProgress::tick(++written);
-    }
+  int64_t written = 0;
+  ns::Error readError;
+  if (!VXForEachRecord(
+          records,
+          [&](const ns::Dictionary& record) {
+            rows.addRow(cells, record, reportFormat->fields);
+            VXProgress::tick(++written);
+            return true;
+          },
+          &readError)) {
+    // The unfinished document is abandoned with its temporary file.
+    VXLogError("Error while reading the records. Error: %@", readError.underlyingMessage());
+    return readError;
   }
 
   if (!context->close(&error)) {

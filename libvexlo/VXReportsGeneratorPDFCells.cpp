@@ -21,13 +21,14 @@ VXPDFCell VXPDFCellMaker::textCell(const std::string& text) {
       nullptr};
 }
 
-VXPDFCell VXPDFCellMaker::cell(const std::string& field, const ns::Value* value) {
+VXPDFCell VXPDFCellMaker::cell(const ns::Dictionary& record, const std::string& field,
+                               const ns::Value* value) {
   if (!value) return {};
   if (field == kVXDateField) return textCell(dates_.text(*value));
   if (const std::string* text = value->string()) {
-    if (VexloUtils::isAttachmentPath(*text)) {
-      if (VexloUtils::isImageFile(*text)) return {nullptr, attachmentThumbnail(*text, false)};
-      if (VexloUtils::isPDFFile(*text)) return {nullptr, attachmentThumbnail(*text, true)};
+    if (const std::string* path = VXAttachmentPath(&record, *value)) {
+      if (VexloUtils::isImageFile(*path)) return {nullptr, attachmentThumbnail(*path, false)};
+      if (VexloUtils::isPDFFile(*path)) return {nullptr, attachmentThumbnail(*path, true)};
     }
     return textCell(*text);
   }

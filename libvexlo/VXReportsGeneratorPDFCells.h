@@ -24,8 +24,8 @@ class VXPDFCellMaker {
   // Text is wrapped within width in font; dates go through the report's date texts.
   VXPDFCellMaker(const graphics::UIFont& font, double width, VXReportDateText& dates);
 
-  // The cell of a field's value; value is null for a field the record lacks.
-  VXPDFCell cell(const std::string& field, const ns::Value* value);
+  // The cell of a field's value in a record; value is null for a field the record lacks.
+  VXPDFCell cell(const ns::Dictionary& record, const std::string& field, const ns::Value* value);
 
  private:
   VXPDFCell textCell(const std::string& text);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VXReportsGeneratorPDF_testsupport.h"
 #include "libvexlo/VexloUtilsFiles.h"
@@ -30,6 +31,13 @@ const ns::Date kNextDate{1796690000};  // 19:33 the same day
 
 ns::Dictionary message(std::string name, ns::Value text, ns::Date date = kDate) {
   return ns::Dictionary{{"Name", std::move(name)}, {"Text", std::move(text)}, {"Date", date}};
+}
+
+// A record that stands for an attachment, as the message store makes it.
+ns::Dictionary attachment(std::string name, const std::string& path) {
+  ns::Dictionary record = message(std::move(name), path);
+  VXSetAttachment(record, path);
+  return record;
 }
 
 // Words separated by blanks; word i is "w<i>" so that every one can be found again.
@@ -330,8 +338,11 @@ TEST_F(Attachments, ImagesAndPDFsShowAsSquareThumbnailsInTheTextColumn) {
   writePDF(folder + "e.pdf");
   const std::vector<std::string> files{"a.png", "b.jpeg", "c.gif", "d.heic", "e.pdf"};
   ns::Array records;
-  for (const auto& f : files) records.push_back(message("Ann", folder + f));
-  records.push_back(message("Ann", folder + "voice.caf"));
+  for (const auto& f : files) records.push_back(attachment("Ann", folder + f));
+  records.push_back(attachment("Ann", folder + "voice.caf"));
+  // Texts that only look like paths are text, whether or not such a file exists.
+  records.push_back(message("Ann", "Report at https://x.org/a.pdf"));
+  records.push_back(message("Ann", folder + "a.png"));
   Result r = generate(records);
   ASSERT_TRUE(r.document);
   const PDFDocument& d = *r.document;
@@ -340,7 +351,7 @@ TEST_F(Attachments, ImagesAndPDFsShowAsSquareThumbnailsInTheTextColumn) {
   auto names = std::vector<Word>();
   for (auto& w : words(d, 0))
     if (w.text == "Ann") names.push_back(w);
-  ASSERT_EQ(names.size(), files.size() + 1);
+  ASSERT_EQ(names.size(), files.size() + 3);
   for (size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(files[i]);
     const CGRect& rect = rects[i + 1];
@@ -364,6 +375,10 @@ TEST_F(Attachments, ImagesAndPDFsShowAsSquareThumbnailsInTheTextColumn) {
   EXPECT_NEAR(head->rect.minX(), 300, 1);
   EXPECT_NEAR(tail->rect.minX(), 300, 1);
   EXPECT_FALSE(logged("Generating thumbnail for file at " + folder + "voice.caf"));
+  std::string text;
+  for (auto& w : list) text += w.text + " ";
+  EXPECT_NE(text.find("Report at https://x.org/a.pdf"), std::string::npos) << text;
+  EXPECT_NE(text.find("a.png"), std::string::npos) << text;
 }
 
 TEST_F(Attachments, AnImageObjectIsDrawnAtItsOwnSize) {
@@ -410,7 +425,7 @@ TEST_F(Attachments, BadAttachmentsLeaveEmptyCellsAndTheReportSucceeds) {
     if (bytes) {
       ASSERT_TRUE(writeFile(folder + c.name, *bytes));
     }
-    records.push_back(message("Ann", folder + c.name));
+    records.push_back(attachment("Ann", folder + c.name));
   }
   Result r = generate(records);
   ASSERT_TRUE(r.path) << (r.error ? r.error->description() : "");
@@ -466,7 +481,7 @@ TEST_F(Attachments, AFileIsDecodedOncePerReport) {
   ASSERT_TRUE(writeImage(*picture, path, TestFormat::JPEG));
   CountingFileSystem counting;
   ns::FileManager::defaultManager().setFileSystem(&counting);
-  Result r = generate({message("Ann", path), message("Bob", path), message("Ann", path)});
+  Result r = generate({attachment("Ann", path), attachment("Bob", path), attachment("Ann", path)});
   ns::FileManager::defaultManager().setFileSystem(nullptr);
   ASSERT_TRUE(r.document);
   EXPECT_EQ(counting.reads[device.host("/" + path)], 1);

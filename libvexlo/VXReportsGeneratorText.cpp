@@ -15,16 +15,23 @@ std::optional<ns::Error> VXReportsGenerator::generateTextReport(const std::strin
 
   VXLogInfo("Writing data to file %@", path);
   VXReportOutput output(path);
-  VXWriteRecordLines(output, *reportFormat, records,
-                     [&](const std::string& field, const ns::Value& value, std::string& text) {
-                       if (field == kVXDateField) {
-                         text = dates.text(value);
-                       } else if (const std::string* plain = value.string();
-                                  plain && !VXIsImageAttachment(*plain)) {
-                         text = *plain;
-                       }
-                     });
-  if (!output.commit()) {
+  ns::Error readError;
+  const bool complete =
+      VXWriteRecordLines(output, *reportFormat, records, &readError,
+                         [&](const ns::Dictionary& record, const std::string& field,
+                             const ns::Value& value, std::string& text) {
+                           if (field == kVXDateField) {
+                             text = dates.text(value);
+                           } else if (const std::string* plain = value.string();
+                                      plain && !VXIsImageAttachment(&record, value)) {
+                             text = *plain;
+                           }
+                         });
+  if (!complete && output.ok()) {
+    VXLogError("Error while reading the records. Error: %@", readError.underlyingMessage());
+    return readError;
+  }
+  if (!complete || !output.commit()) {
     VXLogError("Error while writing to file. Error: %@", output.error().localizedDescription());
     return output.error();
   }

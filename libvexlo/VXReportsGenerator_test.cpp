@@ -8,8 +8,11 @@
 
 #include "libvexlo/NSStringArrayFormat.h"
 #include "libvexlo/VXProgress.h"
+#include "libvexlo/VXReportFormat.h"
+#include "libvexlo/VXReportsRecordSource.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "platform/device/TemporaryDevice.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 
@@ -26,6 +29,13 @@ ns::Dictionary record(std::optional<std::string> name, std::optional<std::string
   if (name) r.set("Name", *name);
   if (text) r.set("Text", *text);
   r.set("Date", date);
+  return r;
+}
+
+// A record that stands for an attachment, as the message store makes it.
+ns::Dictionary attachment(std::string name, const std::string& path, ns::Date date) {
+  ns::Dictionary r = record(std::move(name), path, date);
+  VXSetAttachment(r, path);
   return r;
 }
 
@@ -111,14 +121,21 @@ TEST_F(ReportEngineTest, TextAndCsvFilesHoldExactlyTheRecords) {
        "Chat.txt", "Ann: Hi (Mon, 12-07-2026 06:47 PM)\nBob: Yes (Mon, 12-07-2026 06:50 PM)\n"},
       {"calendar year on the last day of the year", request(2, {record("Ann", "Bye", newYearsEve)}),
        "Chat.txt", "Ann: Bye (Thu, 12-31-2026 06:45 PM)\n"},
-      {"image path empty, other attachments and look-alike texts kept",
-       request(2, {record("Ann", "User/Library/SMS/Attachments/ab/IMG_1.JPEG", kDecember7At1847),
-                   record("Ann", "User/Library/SMS/Attachments/cd/Audio.caf", kDecember7At1847),
-                   record("Ann", "holiday.jpg", kDecember7At1847)}),
+      {"image attachment empty, other attachments and look-alike texts kept",
+       request(2,
+               {attachment("Ann", "User/Library/SMS/Attachments/ab/IMG_1.JPEG", kDecember7At1847),
+                attachment("Ann", "User/Library/SMS/Attachments/cd/Audio.caf", kDecember7At1847),
+                record("Ann", "holiday.jpg", kDecember7At1847),
+                record("Ann", "https://example.com/cat.jpg", kDecember7At1847),
+                record("Ann", "see photos/beach.png", kDecember7At1847),
+                record("Ann", "User/Library/SMS/Attachments/ab/IMG_1.JPEG", kDecember7At1847)}),
        "Chat.txt",
        "Ann:  (Mon, 12-07-2026 06:47 PM)\n"
        "Ann: User/Library/SMS/Attachments/cd/Audio.caf (Mon, 12-07-2026 06:47 PM)\n"
-       "Ann: holiday.jpg (Mon, 12-07-2026 06:47 PM)\n"},
+       "Ann: holiday.jpg (Mon, 12-07-2026 06:47 PM)\n"
+       "Ann: https://example.com/cat.jpg (Mon, 12-07-2026 06:47 PM)\n"
+       "Ann: see photos/beach.png (Mon, 12-07-2026 06:47 PM)\n"
+       "Ann: User/Library/SMS/Attachments/ab/IMG_1.JPEG (Mon, 12-07-2026 06:47 PM)\n"},
       {"no name", request(2, {record(std::nullopt, "Hi", kDecember7At1847)}), "Chat.txt",
        ": Hi (Mon, 12-07-2026 06:47 PM)\n"},
       {"a dot in the name is part of it",
@@ -154,8 +171,10 @@ TEST_F(ReportEngineTest, TextAndCsvFilesHoldExactlyTheRecords) {
                    record("Ann", "two\nlines", kDecember7At1847),
                    record("Ann", "carriage\rreturn", kDecember7At1847),
                    record("Ann", std::nullopt, kDecember7At1847),
-                   record("Ann", "User/x/IMG_2.png", kDecember7At1847),
-                   record("Ann", "holiday.jpg", kDecember7At1847)}),
+                   attachment("Ann", "User/x/IMG_2.png", kDecember7At1847),
+                   record("Ann", "holiday.jpg", kDecember7At1847),
+                   record("Ann", "Report at https://x.org/a.pdf", kDecember7At1847),
+                   record("Ann", "see photos/beach.png", kDecember7At1847)}),
        "Chat.csv",
        "Name,Text,Date\n"
        "\"A, B\",\"say \"\"hi\"\"\",\"Mon, 12-07-2026 06:47 PM\"\n"
@@ -163,7 +182,9 @@ TEST_F(ReportEngineTest, TextAndCsvFilesHoldExactlyTheRecords) {
        "Ann,\"carriage\rreturn\",\"Mon, 12-07-2026 06:47 PM\"\n"
        "Ann,,\"Mon, 12-07-2026 06:47 PM\"\n"
        "Ann,,\"Mon, 12-07-2026 06:47 PM\"\n"
-       "Ann,holiday.jpg,\"Mon, 12-07-2026 06:47 PM\"\n"},
+       "Ann,holiday.jpg,\"Mon, 12-07-2026 06:47 PM\"\n"
+       "Ann,Report at https://x.org/a.pdf,\"Mon, 12-07-2026 06:47 PM\"\n"
+       "Ann,see photos/beach.png,\"Mon, 12-07-2026 06:47 PM\"\n"},
       {"csv headings verbatim",
        [] {
          auto r = request(0, {});
@@ -184,6 +205,77 @@ TEST_F(ReportEngineTest, TextAndCsvFilesHoldExactlyTheRecords) {
     EXPECT_EQ(o.path, VexloUtils::defaultLocation(0) + "/" + c.fileName);
     EXPECT_EQ(report(c.fileName), c.contents);
   }
+}
+
+// Records handed over one at a time, with something to do between them.
+class ListSource : public VXRecordSource {
+ public:
+  ns::Array records;
+  std::function<void(size_t)> between;
+  std::optional<std::string> failAfterAll;
+  bool forEachRecord(const Visitor& visit, ns::Error* error) override {
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (i > 0 && between) between(i);
+      if (!visit(*records[i].dictionary())) return true;
+    }
+    if (failAfterAll) {
+      *error = ns::Error::withMessage(1215, *failAfterAll);
+      return false;
+    }
+    return true;
+  }
+};
+
+ns::Dictionary sourceRequest(int64_t format, std::shared_ptr<ListSource> source) {
+  ns::Dictionary r = request(format, {});
+  r.set("RECORDS", ns::Value(std::shared_ptr<ns::Object>(std::move(source))));
+  return r;
+}
+
+// The screens restyle the process's formatter whenever they like: a running report keeps its
+// own pattern throughout.
+TEST_F(ReportEngineTest, RestylingTheSharedFormatterDoesNotReachARunningReport) {
+  auto source = std::make_shared<ListSource>();
+  for (int i = 0; i < 3; ++i) {
+    source->records.push_back(record("Ann", "m" + std::to_string(i),
+                                     ns::Date{kDecember7At1847.secondsSince1970 + 3600.0 * i}));
+  }
+  source->between = [](size_t i) {
+    ns::DateFormatter& shared = VexloUtils::dateFormatter();
+    if (i % 2) {
+      shared.setDateFormat("yyyy");
+    } else {
+      shared.setDateStyle(ns::DateFormatter::Style::Full);
+    }
+  };
+  for (int64_t format : {0, 2}) {
+    Outcome o = generate(sourceRequest(format, source));
+    ASSERT_TRUE(o.path);
+  }
+  EXPECT_EQ(report("Chat.txt"),
+            "Ann: m0 (Mon, 12-07-2026 06:47 PM)\nAnn: m1 (Mon, 12-07-2026 07:47 PM)\n"
+            "Ann: m2 (Mon, 12-07-2026 08:47 PM)\n");
+  EXPECT_EQ(report("Chat.csv"),
+            "Name,Text,Date\nAnn,m0,\"Mon, 12-07-2026 06:47 PM\"\nAnn,m1,\"Mon, 12-07-2026 07:47 "
+            "PM\"\nAnn,m2,\"Mon, 12-07-2026 08:47 PM\"\n");
+}
+
+// Records that could not all be read make no report: a report that silently lacks messages
+// would pass for the whole conversation.
+TEST_F(ReportEngineTest, ASourceThatFailsLeavesNoReportAndKeepsTheEarlierOne) {
+  auto source = std::make_shared<ListSource>();
+  source->records.push_back(record("Ann", "new", kDecember7At1847));
+  ASSERT_TRUE(generate(request(2, {record("Ann", "old", kDecember7At1847)})).path);
+  ASSERT_TRUE(generate(request(0, {record("Ann", "old", kDecember7At1847)})).path);
+  source->failAfterAll = "database disk image is malformed";
+  for (int64_t format : {0, 2}) {
+    Outcome o = generate(sourceRequest(format, source));
+    ASSERT_TRUE(o.error);
+    EXPECT_FALSE(o.path);
+    EXPECT_EQ(o.error->underlyingMessage(), "database disk image is malformed");
+  }
+  EXPECT_EQ(report("Chat.txt"), "Ann: old (Mon, 12-07-2026 06:47 PM)\n");
+  EXPECT_EQ(folderNames(), (std::vector<std::string>{"Chat.csv", "Chat.txt"}));
 }
 
 TEST_F(ReportEngineTest, LogsTheFourLinesAndUsesTheDefaultName) {

@@ -6,9 +6,8 @@
 
 #include "libvexlo/VexloUtilsContacts.h"
 #include "platform/addressbook/PhoneFormatter.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/sqlite/Database.h"
+#include "platform/sqlite/DeviceDatabase.h"
 
 namespace VexloUtils {
 
@@ -103,11 +102,7 @@ int32_t ContactsIndex::find(std::string_view plainHandle) const {
 
 std::shared_ptr<const ContactsIndex> ContactsIndex::build() {
   auto index = std::make_shared<ContactsIndex>();
-  const ns::FileManager& files = ns::FileManager::defaultManager();
-  if (!files.fileExists(ab::kAddressBookPath)) return index;
-  std::string error;
-  auto db = sqlite::Database::open(files.hostPath(ab::kAddressBookPath),
-                                   sqlite::Database::Mode::ReadOnly, 2000, &error);
+  auto db = sqlite::openDeviceDatabase(ab::kAddressBookPath);
   if (!db) return index;
   sqlite::Statement rows(*db, "SELECT record_id, value FROM ABMULTIVALUE");
   if (!rows.ok()) {

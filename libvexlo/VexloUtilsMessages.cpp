@@ -1,16 +1,18 @@
 #include "libvexlo/VexloUtilsMessages.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
+#include "libvexlo/VXAttributedBody.h"
 #include "libvexlo/VXProgress.h"
+#include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VexloUtilsContacts.h"
 #include "libvexlo/VexloUtilsMessagesAttachments.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
-#include "platform/sqlite/Database.h"
+#include "platform/sqlite/DeviceDatabase.h"
 
 namespace VexloUtils {
 
@@ -34,21 +36,44 @@ std::string exclusionClause(size_t count) {
 }
 
 // Opens sms.db read-only; null when it is missing (quietly) or cannot be opened (logged).
-std::unique_ptr<sqlite::Database> openMessageDatabase() {
-  const ns::FileManager& files = ns::FileManager::defaultManager();
-  if (!files.fileExists(kMessageDatabasePath)) return nullptr;
+std::unique_ptr<sqlite::Database> openMessageDatabase(std::string* problem = nullptr) {
+  sqlite::OpenStatus status;
   std::string error;
-  auto db = sqlite::Database::open(files.hostPath(kMessageDatabasePath),
-                                   sqlite::Database::Mode::ReadOnly, 2000, &error);
-  if (!db) {
-    VXLogError("Error while opening the message database. Error: '%s'", error);
+  auto db = sqlite::openDeviceDatabase(kMessageDatabasePath, &status, &error);
+  if (status == sqlite::OpenStatus::Missing) {
+    if (problem) *problem = "there is no message database";
     return db;
   }
-  // Sorting a whole conversation needs room: keep it in memory rather than in temporary files,
-  // and read the file through a mapping rather than a call per page. Reading only; the database
-  // file is never written.
-  db->exec("PRAGMA temp_store = MEMORY; PRAGMA mmap_size = 1073741824; PRAGMA cache_size = -65536");
+  if (!db) {
+    VXLogError("Error while opening the message database. Error: '%s'", error);
+    if (problem) *problem = error;
+    return db;
+  }
+  // The sort of a whole conversation spills to temporary files beyond the page cache, so memory
+  // stays flat whatever the conversation's length. Reading only; the database is never written.
+  db->exec("PRAGMA cache_size = -8192");
   return db;
+}
+
+// The tables every query here needs, and what their absence means to a person.
+std::optional<std::string> layoutProblem(sqlite::Database& db) {
+  sqlite::Query tables(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+  if (!tables.ok()) return tables.errorMessage();
+  std::vector<std::string> found;
+  sqlite::Statement::Step step;
+  while ((step = tables.step()) == sqlite::Statement::Step::Row) {
+    if (auto name = tables.statement().text(0)) found.emplace_back(*name);
+  }
+  if (step == sqlite::Statement::Step::Error) return tables.errorMessage();
+  auto has = [&](std::string_view name) {
+    return std::find(found.begin(), found.end(), name) != found.end();
+  };
+  if (!has("message")) return std::string("it has no message table; is it a message database?");
+  if (!has("chat_message_join")) return std::string(kOldMessageDatabase);
+  for (const char* table : {"chat", "handle", "chat_handle_join"}) {
+    if (!has(table)) return ns::stringWithFormat("it has no %@ table", std::string(table));
+  }
+  return std::nullopt;
 }
 
 ns::Array guidArray(const std::vector<std::string>& guids) {
@@ -131,27 +156,182 @@ class SenderResolver {
 };
 
 constexpr const char* kConversationStatement =
-    "SELECT message_guid, text, date, is_from_me, id, cache_has_attachments, filename from "
-    "(SELECT * FROM ((SELECT m.ROWID as MESSAGE_ROWID, m.guid as message_guid, m.text, m.date, "
-    "m.handle_id, m.is_from_me, m.cache_has_attachments FROM message m WHERE ROWID in (SELECT "
-    "message_id FROM chat_message_join WHERE chat_id in (select ROWID FROM chat WHERE %@)) ORDER "
-    "BY m.date %@) LEFT JOIN handle h on handle_id=h.ROWID) LEFT JOIN message_attachment_join mj "
-    "on MESSAGE_ROWID=mj.message_id) LEFT JOIN attachment a on a.ROWID=attachment_id %@";
+    "SELECT message_guid, text, date, is_from_me, id, cache_has_attachments, filename, "
+    "attributedBody from (SELECT * FROM ((SELECT m.ROWID as MESSAGE_ROWID, m.guid as "
+    "message_guid, m.text, m.date, m.handle_id, m.is_from_me, m.cache_has_attachments, "
+    "m.attributedBody FROM message m WHERE ROWID in (SELECT message_id FROM chat_message_join "
+    "WHERE chat_id in (select ROWID FROM chat WHERE %@)) ORDER BY m.date %@) LEFT JOIN handle h "
+    "on handle_id=h.ROWID) LEFT JOIN message_attachment_join mj on MESSAGE_ROWID=mj.message_id) "
+    "LEFT JOIN attachment a on a.ROWID=attachment_id %@";
 
 // SQLite flattens the inner selection into the joins and drops its ORDER BY, so the order is
 // stated where it counts: on the outer selection.
 constexpr const char* kConversationOrder = " ORDER BY date %@, MESSAGE_ROWID %@, attachment_id ASC";
 
+// The rows of one conversation read as records, one at a time: the statement stays open between
+// rows, so records are made as the reader asks for them and nothing else is kept.
+class ConversationRows {
+ public:
+  ConversationRows(const ck::CKConversation& conversation,
+                   const std::vector<std::string>& excludedGuids, int64_t order)
+      : conversation_(conversation), excluded_(excludedGuids), order_(order) {}
+
+  // Opens the database and starts the statement. False with *problem when it cannot.
+  bool start(std::string* problem) {
+    const std::vector<std::string>& guids = conversation_.chat().guids;
+    db_ = openMessageDatabase(problem);
+    if (!db_) return false;
+    if (auto layout = layoutProblem(*db_)) {
+      VXLogError("Error while reading the message database: %@", *layout);
+      *problem = *layout;
+      return false;
+    }
+    const char* direction = order_ == 1 ? "DESC" : "ASC";
+    std::string sql = ns::stringWithFormat(kConversationStatement, chatFilter(guids.size()),
+                                           direction, exclusionClause(excluded_.size())) +
+                      ns::stringWithFormat(kConversationOrder, direction, direction);
+    VXLogLine("********** sqlStatement => %@", sql);
+    senders_.emplace(conversation_, addressBook());
+    query_.emplace(*db_, sql);
+    if (!query_->ok()) {
+      *problem = query_->errorMessage();
+      return false;
+    }
+    int parameter = 1;
+    sqlite::Statement& statement = query_->statement();
+    for (const std::string& guid : guids) statement.bind(parameter++, guid);
+    for (const std::string& guid : excluded_) statement.bind(parameter++, guid);
+    return true;
+  }
+
+  // Fills record with the next message that has text. False at the end, or on a read error
+  // (then *problem says what SQLite reported and the records so far are not the whole
+  // conversation).
+  bool next(ns::Dictionary& record, std::string* problem) {
+    sqlite::Statement& statement = query_->statement();
+    for (;;) {
+      sqlite::Statement::Step step = query_->step();
+      if (step == sqlite::Statement::Step::Done) return false;
+      if (step == sqlite::Statement::Step::Error) {
+        *problem = query_->errorMessage();
+        failed_ = true;
+        return false;
+      }
+      std::optional<std::string> decoded;
+      auto text = statement.text(1);
+      if (!text) {
+        // Newer systems keep some messages only as an archived attributed string; rows with
+        // neither (a group renamed, a member added) are no messages to report.
+        auto body = statement.blob(7);
+        if (body) decoded = attributedBodyText(body->data(), body->size());
+        if (!decoded) continue;
+        text = *decoded;
+      }
+      makeRecord(statement, *text, record);
+      return true;
+    }
+  }
+
+  bool failed() const { return failed_; }
+  bool hasAttachments() const { return hasAttachments_; }
+  bool hasMultiMediaAttachments() const { return hasMultiMediaAttachments_; }
+
+ private:
+  void makeRecord(sqlite::Statement& statement, std::string_view text, ns::Dictionary& record) {
+    record.clear();
+    record.reserve(8);  // every key a record can have
+    if (auto guid = statement.text(0)) record.set("guid", std::string(*guid));
+    record.set("Text", std::string(text));
+    record.set("Date", messageDate(statement.int64(2)));
+    int64_t isFromMe = statement.int64(3);
+    record.set("is_from_me", isFromMe);
+    if (isFromMe > 0) {
+      record.set("Name", senders_->ownName());
+    } else if (auto handle = statement.text(4)) {
+      const Sender& sender = senders_->resolve(*handle);
+      record.set("Name", sender.name);
+      if (sender.label) record.set("label", *sender.label);
+    }
+    int64_t cacheHasAttachments = statement.int64(5);
+    record.set("cache_has_attachments", cacheHasAttachments);
+    if (cacheHasAttachments > 0) hasAttachments_ = true;
+    if (auto filename = statement.text(6)) {
+      std::string path = attachmentPath(*filename);
+      if (!hasMultiMediaAttachments_) {
+        std::string extension = ns::pathExtension(path);
+        hasMultiMediaAttachments_ = !isImageOrPDFExtension(extension);
+        VXLogLine("hasMultiMediaAttachments: %d for fileExtension: %@",
+                  hasMultiMediaAttachments_ ? 1 : 0, extension);
+      }
+      // The row comes from the attachment table: the record stands for that file.
+      VXSetAttachment(record, path);
+    }
+  }
+
+  const ck::CKConversation& conversation_;
+  const std::vector<std::string>& excluded_;
+  int64_t order_;
+  std::unique_ptr<sqlite::Database> db_;
+  std::optional<SenderResolver> senders_;
+  std::optional<sqlite::Query> query_;
+  bool failed_ = false;
+  bool hasAttachments_ = false;
+  bool hasMultiMediaAttachments_ = false;
+};
+
+// The whole-conversation road's records for the report engine, read when the engine asks.
+class ConversationSource : public VXRecordSource {
+ public:
+  ConversationSource(std::shared_ptr<const ck::CKConversation> conversation,
+                     std::vector<std::string> excludedGuids, int64_t order)
+      : conversation_(std::move(conversation)),
+        excluded_(std::move(excludedGuids)),
+        order_(order) {}
+
+  bool forEachRecord(const Visitor& visit, ns::Error* error) override {
+    VXLogInfo("Getting all messages for GUIDs => %@", guidArray(conversation_->chat().guids));
+    ConversationRows rows(*conversation_, excluded_, order_);
+    std::string problem;
+    ns::Dictionary record;
+    if (rows.start(&problem)) {
+      while (rows.next(record, &problem)) {
+        if (!visit(record)) return true;
+      }
+      if (!rows.failed()) return true;
+    }
+    if (error) {
+      *error = ns::Error::withMessage(
+          kMessageDatabaseError,
+          ns::stringWithFormat("The message database could not be read: %@", problem));
+    }
+    return false;
+  }
+
+  std::string description() const override {
+    return ns::stringWithFormat("<messages of %@>", conversation_->displayName());
+  }
+
+ private:
+  std::shared_ptr<const ck::CKConversation> conversation_;
+  std::vector<std::string> excluded_;
+  int64_t order_;
+};
+
 }  // namespace
 
 ns::Date messageDate(int64_t stored) {
+  // Whole seconds, truncated: a message of 23:59:59.999999999 stays in its minute, day and year.
   constexpr int64_t kNanosecondsAbove = 100000000000;
   constexpr int64_t kBillion = 1000000000;
-  if (stored > kNanosecondsAbove) {
-    return ns::Date::fromReferenceDate(static_cast<double>(stored / kBillion) +
-                                       static_cast<double>(stored % kBillion) / 1e9);
-  }
-  return ns::Date::fromReferenceDate(static_cast<double>(stored));
+  int64_t seconds = stored > kNanosecondsAbove ? stored / kBillion : stored;
+  return ns::Date::fromReferenceDate(static_cast<double>(seconds));
+}
+
+std::optional<std::string> messageDatabaseProblem() {
+  std::string problem;
+  auto db = openMessageDatabase(&problem);
+  if (!db) return problem;
+  return layoutProblem(*db);
 }
 
 int64_t totalMessageCount(const ck::CKConversation& conversation) {
@@ -162,22 +342,12 @@ int64_t totalMessageCount(const ck::CKConversation& conversation) {
       "SELECT count (*) as count FROM message m WHERE ROWID in (SELECT message_id FROM "
       "chat_message_join WHERE chat_id in (select ROWID FROM chat WHERE %@))",
       chatFilter(guids.size()));
-  sqlite::Statement statement(*db, sql);
-  if (!statement.ok()) {
-    VXLogError("Error while preparing statement. Error: '%s'", db->errorMessage());
-    return 0;
+  sqlite::Query query(*db, sql);
+  if (!query.ok()) return 0;
+  for (size_t i = 0; i < guids.size(); ++i) {
+    query.statement().bind(static_cast<int>(i + 1), guids[i]);
   }
-  for (size_t i = 0; i < guids.size(); ++i) statement.bind(static_cast<int>(i + 1), guids[i]);
-  switch (statement.step()) {
-    case sqlite::Statement::Step::Row:
-      return statement.int64(0);
-    case sqlite::Statement::Step::Error:
-      VXLogError("Error while reading statement. Error: '%s'", db->errorMessage());
-      return 0;
-    case sqlite::Statement::Step::Done:
-      return 0;
-  }
-  return 0;
+  return query.step() == sqlite::Statement::Step::Row ? query.statement().int64(0) : 0;
 }
 
 void allMessagesForConversation(const ck::CKConversation& conversation,
@@ -189,76 +359,28 @@ void allMessagesForConversation(const ck::CKConversation& conversation,
 void allMessagesForConversation(const ck::CKConversation& conversation,
                                 const std::vector<std::string>& excludedGuids, int64_t order,
                                 const MessagesCompletion& completion) {
-  const std::vector<std::string>& guids = conversation.chat().guids;
-  VXLogInfo("Getting all messages for GUIDs => %@", guidArray(guids));
+  VXLogInfo("Getting all messages for GUIDs => %@", guidArray(conversation.chat().guids));
   ns::Array records;
-  bool hasAttachments = false;
-  bool hasMultiMediaAttachments = false;
-  auto finish = [&] {
-    if (completion) completion(records, hasAttachments, hasMultiMediaAttachments);
-  };
-
-  auto db = openMessageDatabase();
-  if (!db) return finish();
-
-  const char* direction = order == 1 ? "DESC" : "ASC";
-  std::string sql = ns::stringWithFormat(kConversationStatement, chatFilter(guids.size()),
-                                         direction, exclusionClause(excludedGuids.size())) +
-                    ns::stringWithFormat(kConversationOrder, direction, direction);
-  VXLogLine("********** sqlStatement => %@", sql);
-
-  SenderResolver senders(conversation, addressBook());
-  sqlite::Statement statement(*db, sql);
-  if (!statement.ok()) {
-    VXLogError("Error while preparing statement. Error: '%s'", db->errorMessage());
-    records.clear();
-    return finish();
-  }
-  int parameter = 1;
-  for (const std::string& guid : guids) statement.bind(parameter++, guid);
-  for (const std::string& guid : excludedGuids) statement.bind(parameter++, guid);
-
-  sqlite::Statement::Step step;
-  int64_t rowsRead = 0;
-  while ((step = statement.step()) == sqlite::Statement::Step::Row) {
-    VXProgress::tick(++rowsRead);
-    auto text = statement.text(1);
-    if (!text) continue;
+  ConversationRows rows(conversation, excludedGuids, order);
+  std::string problem;
+  if (rows.start(&problem)) {
     ns::Dictionary record;
-    record.reserve(8);  // every key a record can have
-    if (auto guid = statement.text(0)) record.set("guid", *guid);
-    record.set("Text", *text);
-    record.set("Date", messageDate(statement.int64(2)));
-    int64_t isFromMe = statement.int64(3);
-    record.set("is_from_me", isFromMe);
-    if (isFromMe > 0) {
-      record.set("Name", senders.ownName());
-    } else if (auto handle = statement.text(4)) {
-      const Sender& sender = senders.resolve(*handle);
-      record.set("Name", sender.name);
-      if (sender.label) record.set("label", *sender.label);
+    while (rows.next(record, &problem)) {
+      records.push_back(std::move(record));
+      VXProgress::tick(static_cast<int64_t>(records.size()));
     }
-    int64_t cacheHasAttachments = statement.int64(5);
-    record.set("cache_has_attachments", cacheHasAttachments);
-    if (cacheHasAttachments > 0) hasAttachments = true;
-    if (auto filename = statement.text(6)) {
-      std::string path = attachmentPath(*filename);
-      record.set("attachment_location", path);
-      if (!hasMultiMediaAttachments) {
-        std::string extension = ns::pathExtension(path);
-        hasMultiMediaAttachments = !isImageOrPDFExtension(extension);
-        VXLogLine("hasMultiMediaAttachments: %d for fileExtension: %@",
-                  hasMultiMediaAttachments ? 1 : 0, extension);
-      }
-      record.set("Text", std::move(path));
-    }
-    records.push_back(std::move(record));
+    // A conversation with messages missing would pass for the whole one: deliver none, so the
+    // caller says it could not load them.
+    if (rows.failed()) records.clear();
   }
-  if (step == sqlite::Statement::Step::Error) {
-    // Stop here rather than step again; what was read so far is still delivered.
-    VXLogError("Error while reading messages. Error: '%s'", db->errorMessage());
-  }
-  finish();
+  if (completion) completion(records, rows.hasAttachments(), rows.hasMultiMediaAttachments());
+}
+
+std::shared_ptr<VXRecordSource> messageRecordSource(
+    std::shared_ptr<const ck::CKConversation> conversation, std::vector<std::string> excludedGuids,
+    int64_t order) {
+  return std::make_shared<ConversationSource>(std::move(conversation), std::move(excludedGuids),
+                                              order);
 }
 
 }  // namespace VexloUtils

@@ -13,15 +13,28 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "libvexlo/VXReportsRecordSource.h"
 #include "platform/chatkit/CKConversation.h"
 #include "platform/foundation/Value.h"
 
 namespace VexloUtils {
 
 inline constexpr const char* kMessageDatabasePath = "/var/mobile/Library/SMS/sms.db";
+// The error code of a record source that could not read the whole conversation.
+inline constexpr int64_t kMessageDatabaseError = 1215;
+// What a message database of a layout before chat_message_join is told as.
+inline constexpr const char* kOldMessageDatabase =
+    "this message database is from a system older than iOS 6 and is not supported";
+
+// Why the device's message database cannot be read, in words a person understands ("there is no
+// message database", SQLite's reason, or a layout this product does not read); nothing when it
+// can be.
+std::optional<std::string> messageDatabaseProblem();
 
 // (records, hasAttachments, hasMultiMediaAttachments)
 using MessagesCompletion = std::function<void(const ns::Array& records, bool hasAttachments,
@@ -31,7 +44,10 @@ using MessagesCompletion = std::function<void(const ns::Array& records, bool has
 int64_t totalMessageCount(const ck::CKConversation& conversation);
 
 // Reads the conversation minus the excluded message GUIDs. Order 1 gives newest first, any other
-// value oldest first; messages with the same date keep their storage order.
+// value oldest first; messages with the same date keep their storage order. Messages whose text
+// is kept only in the attributed body are read from it; rows with neither are skipped. Records
+// of attachment rows carry "attachment_location" (see VXReportFormat.h). A database that fails
+// part-way gives no records at all, never part of the conversation.
 void allMessagesForConversation(const ck::CKConversation& conversation,
                                 const std::vector<std::string>& excludedGuids, int64_t order,
                                 const MessagesCompletion& completion);
@@ -40,8 +56,17 @@ void allMessagesForConversation(const ck::CKConversation& conversation,
                                 const std::vector<std::string>& excludedGuids,
                                 const MessagesCompletion& completion);
 
-// A stored message date: above 100,000,000,000 nanoseconds since 2001 (systems 11 and later),
-// otherwise seconds since 2001 (older systems).
+// The conversation's records as a source for the report engine (a request's "RECORDS"): each
+// time the engine asks, the database is read row by row in the given order (1 newest first,
+// else oldest first) and each record is handed on as soon as it is made, so memory stays flat in
+// the conversation's length. A database that fails part-way fails the report with
+// kMessageDatabaseError and SQLite's reason rather than giving a report with messages missing.
+std::shared_ptr<VXRecordSource> messageRecordSource(
+    std::shared_ptr<const ck::CKConversation> conversation, std::vector<std::string> excludedGuids,
+    int64_t order);
+
+// A stored message date, truncated to whole seconds: above 100,000,000,000 nanoseconds since 2001
+// (systems 11 and later), otherwise seconds since 2001 (older systems).
 ns::Date messageDate(int64_t stored);
 
 }  // namespace VexloUtils

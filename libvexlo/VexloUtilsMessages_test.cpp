@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "libvexlo/VXAttributedBodyTestSupport.h"
 #include "libvexlo/VexloUtilsContacts.h"
 #include "libvexlo/VexloUtilsMessagesTestDevice.h"
 
@@ -272,8 +273,10 @@ TEST_F(MessagesTest, RowsStoredLateComeBackInDateOrder) {
 TEST_F(MessagesTest, DatesFromEverySystem) {
   EXPECT_EQ(VexloUtils::messageDate(1'200'000'000'000'000'000).secondsSince1970,
             978'307'200.0 + 1'200'000'000);  // 2039, 19 digits
-  EXPECT_DOUBLE_EQ(VexloUtils::messageDate(700'000'000'250'000'000).secondsSince1970,
-                   978'307'200.0 + 700'000'000.25);
+  // Truncated to whole seconds: the last nanosecond of 2026 (UTC) stays in 2026.
+  EXPECT_EQ(VexloUtils::messageDate(820'454'399'999'999'999).secondsSince1970, 1'798'761'599.0);
+  EXPECT_EQ(VexloUtils::messageDate(700'000'000'250'000'000).secondsSince1970,
+            978'307'200.0 + 700'000'000);
   EXPECT_EQ(VexloUtils::messageDate(300'000'000).secondsSince1970, 978'307'200.0 + 300'000'000);
   EXPECT_EQ(VexloUtils::messageDate(0).secondsSince1970, 978'307'200.0);
 
@@ -333,7 +336,7 @@ TEST_F(MessagesTest, UnreadableDatabasesGiveEmptyResults) {
   EXPECT_EQ(VexloUtils::totalMessageCount(conversation), 0);
   EXPECT_TRUE(logged("Error while preparing statement. Error: 'file is not a database'"));
 
-  // A database without the attachment table.
+  // A database of a layout before chat_message_join says so in words.
   std::filesystem::remove(path);
   {
     auto db = sqlite::Database::open(path, sqlite::Database::Mode::ReadWriteCreate);
@@ -341,7 +344,72 @@ TEST_F(MessagesTest, UnreadableDatabasesGiveEmptyResults) {
                                "CREATE TABLE message (ROWID INTEGER PRIMARY KEY, guid TEXT)"));
   }
   EXPECT_TRUE(query(conversation).records.empty());
-  EXPECT_TRUE(logged("no such table"));
+  EXPECT_EQ(VexloUtils::messageDatabaseProblem(), VexloUtils::kOldMessageDatabase);
+  EXPECT_TRUE(logged(VexloUtils::kOldMessageDatabase));
+}
+
+TEST_F(MessagesTest, TablesTheListingNeedsMustBeThere) {
+  add(smsChat_, "m", "text", 1.6e9, annSMS_);
+  EXPECT_EQ(VexloUtils::messageDatabaseProblem(), std::nullopt);
+  sms_.reset();
+  for (const char* table : {"handle", "chat", "chat_handle_join"}) {
+    SCOPED_TRACE(table);
+    auto db = sqlite::Database::open(hostPath(ck::kMessageDatabasePath),
+                                     sqlite::Database::Mode::ReadWriteCreate);
+    ASSERT_TRUE(db && db->exec(std::string("ALTER TABLE ") + table + " RENAME TO away"));
+    EXPECT_EQ(VexloUtils::messageDatabaseProblem(), std::string("it has no ") + table + " table");
+    ASSERT_TRUE(db->exec(std::string("ALTER TABLE away RENAME TO ") + table));
+  }
+}
+
+// A page of the message table broken on disk: the read fails as a whole, never with part of
+// the conversation passed off as all of it.
+TEST_F(MessagesTest, ACorruptPageGivesNoRecordsAndAFailingSource) {
+  const std::string filler(400, 'x');
+  sms().begin();
+  for (int i = 0; i < 400; ++i) add(smsChat_, "m" + std::to_string(i), filler, 1.6e9 + i, annSMS_);
+  sms().commit();
+  sms_.reset();
+  const std::string path = hostPath(ck::kMessageDatabasePath);
+  const auto size = std::filesystem::file_size(path);
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(size / 3));
+    const std::string garbage(size / 3, '\xA5');
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+  }
+  auto conversation = std::make_shared<ck::CKConversation>(
+      ck::CKChat{{"SMS;-;+15551234567"}}, std::vector<std::shared_ptr<ck::CKEntity>>{});
+  Result r = query(*conversation, {}, 0);
+  EXPECT_EQ(r.calls, 1);
+  EXPECT_TRUE(r.records.empty());
+
+  auto source = VexloUtils::messageRecordSource(conversation, {}, 0);
+  ns::Error error;
+  EXPECT_FALSE(source->forEachRecord([](const ns::Dictionary&) { return true; }, &error));
+  EXPECT_EQ(error.code, VexloUtils::kMessageDatabaseError);
+  EXPECT_NE(error.underlyingMessage().find("malformed"), std::string::npos)
+      << error.underlyingMessage();
+}
+
+TEST_F(MessagesTest, TextKeptOnlyInTheAttributedBodyIsRead) {
+  add(smsChat_, "plain", "plain text", 1.6e9, annSMS_);
+  add(smsChat_, "edited", std::nullopt, 1.6e9 + 1, annSMS_);
+  add(smsChat_, "event", std::nullopt, 1.6e9 + 2, annSMS_);  // a group renamed: no text at all
+  add(smsChat_, "junk", std::nullopt, 1.6e9 + 3, annSMS_);   // a body that is no archive
+  const auto body = VexloTest::archivedAttributedBody("edited \u00e9 text");
+  const std::vector<uint8_t> junk{4, 11, 's', 't', 'r', 'e', 'a', 'm', 't', 'y'};
+  for (auto [guid, bytes] : {std::pair{"edited", body}, std::pair{"junk", junk}}) {
+    sqlite::Statement update(sms().database(),
+                             "UPDATE message SET attributedBody = ? WHERE guid = ?");
+    ASSERT_TRUE(update.bindBlob(1, bytes));
+    update.bind(2, guid);
+    ASSERT_EQ(update.step(), sqlite::Statement::Step::Done);
+  }
+  Result r = query(conversationOf({"SMS;-;+15551234567"}), {}, 0);
+  EXPECT_EQ(column(r.records, "guid"), (std::vector<std::string>{"plain", "edited"}));
+  EXPECT_EQ(column(r.records, "Text"),
+            (std::vector<std::string>{"plain text", "edited \u00e9 text"}));
 }
 
 TEST_F(MessagesTest, LockedDatabaseGivesAnErrorNotAHang) {

@@ -5,9 +5,8 @@
 
 #include "platform/addressbook/PhoneFormatter.h"
 #include "platform/chatkit/MessageDatabaseWriter.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
-#include "platform/sqlite/Database.h"
+#include "platform/sqlite/DeviceDatabase.h"
 
 namespace ck {
 
@@ -86,11 +85,10 @@ std::vector<std::shared_ptr<CKConversation>> loadConversations(
     const std::string& messageDatabasePath, const ab::AddressBook& addressBook,
     int systemMajorVersion) {
   std::vector<std::shared_ptr<CKConversation>> conversations;
-  const ns::FileManager& files = ns::FileManager::defaultManager();
-  if (!files.fileExists(messageDatabasePath)) return conversations;
+  sqlite::OpenStatus status;
   std::string error;
-  auto db = sqlite::Database::open(files.hostPath(messageDatabasePath),
-                                   sqlite::Database::Mode::ReadOnly, 2000, &error);
+  auto db = sqlite::openDeviceDatabase(messageDatabasePath, &status, &error);
+  if (status == sqlite::OpenStatus::Missing) return conversations;
   if (!db) {
     VXLogError("Unable to open %@. Error: '%@'", messageDatabasePath, error);
     return conversations;

@@ -54,8 +54,9 @@ icu::TimeZone* createZone(const std::string& name) {
 
 // Null when the settings name nothing to format with, or ICU cannot build the formatter.
 std::unique_ptr<icu::DateFormat> buildFormatter(const Settings& settings) {
-  // ICU reads an empty identifier as its root locale; the process's default is "en_US".
-  icu::Locale locale(settings.locale.empty() ? "en_US" : settings.locale.c_str());
+  // ICU reads an empty identifier as its root locale and crashes on some junk ones; the
+  // process's default is "en_US".
+  icu::Locale locale(isUsableLocaleIdentifier(settings.locale) ? settings.locale.c_str() : "en_US");
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::DateFormat> formatter;
   if (!settings.pattern.empty()) {
@@ -200,7 +201,8 @@ std::string DateFormatter::stringFromDate(Date date) const {
     // The FieldPosition form: ICU's relative formatter refuses the iterator form.
     icu::FieldPosition unused;
     UErrorCode status = U_ZERO_ERROR;
-    impl_->formatter->format(date.secondsSince1970 * 1000.0, text, unused, status);
+    // Whole milliseconds, truncated: a time never rounds up into the next second, minute or day.
+    impl_->formatter->format(std::floor(date.secondsSince1970 * 1000.0), text, unused, status);
     if (U_FAILURE(status)) return {};
   }
   std::string result;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/foundation/Locale.h"
+#include "platform/foundation/Log.h"
 
 namespace ns {
 namespace {
@@ -147,6 +148,40 @@ TEST(DateFormatter, DatesThatAreNotNumbersGiveNothing) {
   formatter.setDateFormat("yyyy");
   EXPECT_EQ(formatter.stringFromDate(Date{std::nan("")}), "");
   EXPECT_EQ(formatter.stringFromDate(Date{std::numeric_limits<double>::infinity()}), "");
+}
+
+TEST(DateFormatter, TimesAreTruncatedNeverRounded) {
+  // The last instant of 2026 that a double holds below the new year.
+  const Date lastInstant{std::nextafter(utc(2027, 1, 1, 0, 0).secondsSince1970, 0.0)};
+  EXPECT_EQ(format({.pattern = "yyyy-MM-dd HH:mm:ss.SSS", .zone = "UTC"}, lastInstant),
+            "2026-12-31 23:59:59.999");
+  EXPECT_EQ(format({.pattern = "EEE, MM-dd-yyyy hh:mm aa", .zone = "UTC"}, lastInstant),
+            "Thu, 12-31-2026 11:59 PM");
+}
+
+TEST(DateFormatter, AnUnusableLocaleFallsBackToEnglish) {
+  ProcessSettingsGuard guard;
+  std::vector<std::string> lines;
+  auto previous = log::setSink([&](std::string_view line) { lines.emplace_back(line); });
+  for (const char* junk : {"xxxxxxxxxxxx", "%%%%%%%%%%%%", "abc$%^&*()!@", "@@@@@@@@@@@@"}) {
+    SCOPED_TRACE(junk);
+    lines.clear();
+    setCurrentLocaleIdentifier(junk);
+    EXPECT_EQ(currentLocaleIdentifier(), "en_US");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Unusable locale"), std::string::npos) << lines[0];
+    DateFormatter formatter;
+    formatter.setTimeZoneName("America/New_York");
+    formatter.setDateStyle(Style::Medium);
+    formatter.setTimeStyle(Style::Short);
+    EXPECT_EQ(formatter.stringFromDate(kDecember7), "Dec 7, 2026, 6:47" + kNnbsp + "PM");
+    // Set on a formatter directly, it formats in English as well.
+    formatter.setLocaleIdentifier(junk);
+    EXPECT_EQ(formatter.stringFromDate(kDecember7), "Dec 7, 2026, 6:47" + kNnbsp + "PM");
+  }
+  log::setSink(previous);
+  setCurrentLocaleIdentifier("de_DE");
+  EXPECT_EQ(currentLocaleIdentifier(), "de_DE");
 }
 
 // Formats one date per offset in days from now, in UTC, and returns the results together with

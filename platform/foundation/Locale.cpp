@@ -1,6 +1,10 @@
 #include "platform/foundation/Locale.h"
 
+#include <unicode/locid.h>
+
 #include <mutex>
+
+#include "platform/foundation/Log.h"
 
 namespace ns {
 
@@ -15,7 +19,18 @@ std::string currentLocaleIdentifier() {
   return localeIdentifier;
 }
 
+bool isUsableLocaleIdentifier(const std::string& identifier) {
+  if (identifier.empty()) return false;
+  icu::Locale locale(identifier.c_str());
+  // ICU accepts any text as a locale and fails later, some forms by crashing while formatting.
+  return !locale.isBogus() && *locale.getLanguage() != '\0' && *locale.getISO3Language() != '\0';
+}
+
 void setCurrentLocaleIdentifier(std::string identifier) {
+  if (!identifier.empty() && !isUsableLocaleIdentifier(identifier)) {
+    VXLogWarning("Unusable locale '%@'; using en_US instead.", identifier);
+    identifier.clear();
+  }
   std::lock_guard lock(mutex);
   localeIdentifier = identifier.empty() ? "en_US" : std::move(identifier);
 }

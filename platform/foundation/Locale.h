@@ -8,7 +8,12 @@
 namespace ns {
 
 std::string currentLocaleIdentifier();
+// An identifier that names no known language (junk in the device's preferences) is replaced by
+// "en_US", with a log line, so every formatter of the process has a locale it can work with.
 void setCurrentLocaleIdentifier(std::string identifier);
+
+// True when ICU reads the identifier as a locale of a known language ("en_US", "de", "pt_BR").
+bool isUsableLocaleIdentifier(const std::string& identifier);
 
 // An Olson zone name such as "America/New_York"; empty means the host's zone.
 std::string currentTimeZoneName();

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/graphics/PDFContext.h"
+#include "platform/graphics/StringDrawingLongRuns.h"
 
 namespace graphics {
 
@@ -58,48 +59,79 @@ TextLayout::TextLayout(const std::string& text, const UIFont& font, double width
       lines_.push_back({runs_->lineHeight() * static_cast<double>(i), runs_->lineHeight()});
     return;
   }
-  layout_ = pango_layout_new(threadContext());
-  pango_layout_set_font_description(layout_, font.pangoDescription());
-  if (singleLine) {
-    pango_layout_set_single_paragraph_mode(layout_, TRUE);
-  } else if (!unlimited(width)) {
-    pango_layout_set_width(layout_, static_cast<int>(std::floor(width * PANGO_SCALE)));
-    pango_layout_set_wrap(
-        layout_, mode == NSLineBreakMode::ByCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(layout_, alignment == NSTextAlignment::Center  ? PANGO_ALIGN_CENTER
-                                        : alignment == NSTextAlignment::Right ? PANGO_ALIGN_RIGHT
-                                                                              : PANGO_ALIGN_LEFT);
-  }
   // Invalid UTF-8 would make pango refuse the whole text; it is shown with replacements.
+  std::string valid;
   if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
+    valid = text;
   } else {
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    pango_layout_set_text(layout_, valid, -1);
-    g_free(valid);
+    gchar* replaced = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    valid = replaced;
+    g_free(replaced);
   }
+  if (!singleLine && !unlimited(width)) {
+    if (auto broken = breakLongRuns(threadContext(), font.pangoDescription(), valid, width)) {
+      valid = std::move(*broken);
+    }
+  }
+  // Parts end at line feeds, which pango breaks paragraphs at anyway, so the stack of parts has
+  // the lines one layout of the whole text would have.
+  constexpr size_t kPartBytes = 8192;
+  std::string_view rest = valid;
+  do {
+    size_t cut = rest.size();
+    if (!singleLine && rest.size() > kPartBytes) {
+      size_t feed = rest.find('\n', kPartBytes);
+      if (feed != std::string_view::npos) cut = feed;
+    }
+    layOutPart(font, width, mode, alignment, singleLine, rest.substr(0, cut));
+    rest = cut < rest.size() ? rest.substr(cut + 1) : std::string_view();
+  } while (!rest.empty());
 
   // Empty text takes no room, as on the platform.
-  if (text.empty()) return;
-  PangoRectangle logical;
-  pango_layout_get_extents(layout_, nullptr, &logical);
-  double w = std::ceil(static_cast<double>(logical.width) / PANGO_SCALE - kEpsilon);
+  if (text.empty()) {
+    lines_.clear();
+    return;
+  }
+  double w = 0;
+  for (const Part& part : parts_) {
+    PangoRectangle logical;
+    pango_layout_get_extents(part.layout, nullptr, &logical);
+    w = std::max(w, std::ceil(static_cast<double>(logical.width) / PANGO_SCALE - kEpsilon));
+  }
   if (singleLine && !unlimited(width)) w = std::min(w, width);
-  size_ = {std::max(0.0, w),
-           std::max(0.0, std::ceil(static_cast<double>(logical.height) / PANGO_SCALE - kEpsilon))};
+  const double h = lines_.empty() ? 0 : lines_.back().top + lines_.back().height;
+  size_ = {std::max(0.0, w), std::max(0.0, std::ceil(h - kEpsilon))};
+}
 
-  PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+void TextLayout::layOutPart(const UIFont& font, double width, NSLineBreakMode mode,
+                            NSTextAlignment alignment, bool singleLine, std::string_view text) {
+  PangoLayout* layout = pango_layout_new(threadContext());
+  pango_layout_set_font_description(layout, font.pangoDescription());
+  if (singleLine) {
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+  } else if (!unlimited(width)) {
+    pango_layout_set_width(layout, static_cast<int>(std::floor(width * PANGO_SCALE)));
+    pango_layout_set_wrap(
+        layout, mode == NSLineBreakMode::ByCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, alignment == NSTextAlignment::Center  ? PANGO_ALIGN_CENTER
+                                       : alignment == NSTextAlignment::Right ? PANGO_ALIGN_RIGHT
+                                                                             : PANGO_ALIGN_LEFT);
+  }
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  const double top = lines_.empty() ? 0 : lines_.back().top + lines_.back().height;
+  parts_.push_back({layout, lines_.size(), top});
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
   do {
     int y0 = 0, y1 = 0;
     pango_layout_iter_get_line_yrange(iter, &y0, &y1);
     lines_.push_back(
-        {static_cast<double>(y0) / PANGO_SCALE, static_cast<double>(y1 - y0) / PANGO_SCALE});
+        {top + static_cast<double>(y0) / PANGO_SCALE, static_cast<double>(y1 - y0) / PANGO_SCALE});
   } while (pango_layout_iter_next_line(iter));
   pango_layout_iter_free(iter);
 }
 
 TextLayout::~TextLayout() {
-  if (layout_) g_object_unref(layout_);
+  for (const Part& part : parts_) g_object_unref(part.layout);
 }
 
 double TextLayout::heightOfLines(size_t first, size_t end) const {
@@ -116,14 +148,26 @@ void TextLayout::drawLines(PDFContext& context, CGPoint origin, size_t first, si
     runs_->drawLines(context, origin.x, origin.y, first, end);
     return;
   }
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    const size_t partEnd = i + 1 < parts_.size() ? parts_[i + 1].firstLine : lines_.size();
+    const size_t from = std::max(first, parts_[i].firstLine), to = std::min(end, partEnd);
+    if (from >= to) continue;
+    // The part's lines, placed as in the whole: the top of line `first` lies at origin.y.
+    drawPart(context, parts_[i], {origin.x, origin.y + parts_[i].top - lines_[first].top},
+             from - parts_[i].firstLine, to - parts_[i].firstLine);
+  }
+}
+
+void TextLayout::drawPart(PDFContext& context, const Part& part, CGPoint origin, size_t first,
+                          size_t end) const {
   cairo_t* cr = context.cairo();
   if (!cr) return;
-  if (first == 0 && end == lines_.size()) {
+  if (first == 0 && end == static_cast<size_t>(pango_layout_get_line_count(part.layout))) {
     cairo_move_to(cr, origin.x, origin.y);
-    pango_cairo_show_layout(cr, layout_);
+    pango_cairo_show_layout(cr, part.layout);
     return;
   }
-  PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+  PangoLayoutIter* iter = pango_layout_get_iter(part.layout);
   size_t index = 0;
   do {
     if (index >= first && index < end) {
@@ -131,7 +175,7 @@ void TextLayout::drawLines(PDFContext& context, CGPoint origin, size_t first, si
       pango_layout_iter_get_line_extents(iter, nullptr, &logical);
       double baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
       cairo_move_to(cr, origin.x + static_cast<double>(logical.x) / PANGO_SCALE,
-                    origin.y + baseline - lines_[first].top);
+                    origin.y + baseline);
       pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(iter));
     }
     ++index;

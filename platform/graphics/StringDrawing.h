@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
@@ -52,9 +53,20 @@ class TextLayout {
   }
 
  private:
-  // Plain left-aligned word-wrapped text is laid out from shaped words; the rest by pango.
+  // Plain left-aligned word-wrapped text is laid out from shaped words; the rest by pango. A long
+  // text is laid out in several pango layouts of whole paragraphs, stacked: pango's cost for one
+  // layout grows with the square of its paragraphs.
+  struct Part {
+    PangoLayout* layout;
+    size_t firstLine;  // index in lines_ of the part's first line
+    double top;        // of the part, from the top of the whole layout
+  };
+  void layOutPart(const UIFont& font, double width, NSLineBreakMode mode, NSTextAlignment alignment,
+                  bool singleLine, std::string_view text);
+  void drawPart(PDFContext& context, const Part& part, CGPoint origin, size_t first,
+                size_t end) const;
   std::optional<WordRuns> runs_;
-  PangoLayout* layout_ = nullptr;
+  std::vector<Part> parts_;
   std::vector<Line> lines_;
   CGSize size_;
 };

@@ -17,6 +17,7 @@ namespace {
 
 // Shaped words kept per font and thread are dropped beyond this many, to bound memory.
 constexpr size_t kMaxWordsPerFont = 65536;
+constexpr size_t kLongWord = 256;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -219,7 +220,10 @@ std::optional<WordRuns> WordRuns::make(PangoContext* context, std::string_view t
   // Words separated by single spaces, nothing before the first or after the last.
   for (size_t start = 0; start <= text.size();) {
     size_t end = std::min(text.find(' ', start), text.size());
-    if (!isUnbreakableWord(text.substr(start, end - start))) return std::nullopt;
+    // A very long word is wider than any line (and than pango's units can count in an int):
+    // pango breaks it inside.
+    if (end - start > kLongWord || !isUnbreakableWord(text.substr(start, end - start)))
+      return std::nullopt;
     start = end + 1;
   }
   FontWords& words = fontWords(context, font);

@@ -67,6 +67,11 @@ bool Statement::bind(int index, std::string_view text) {
                                       SQLITE_UTF8) == SQLITE_OK;
 }
 
+bool Statement::bindBlob(int index, std::span<const uint8_t> bytes) {
+  return stmt_ && sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT) ==
+                      SQLITE_OK;
+}
+
 bool Statement::bindNull(int index) {
   return stmt_ && sqlite3_bind_null(stmt_, index) == SQLITE_OK;
 }
@@ -104,6 +109,14 @@ std::optional<std::string_view> Statement::text(int column) const {
   if (!p) return std::nullopt;
   return std::string_view(reinterpret_cast<const char*>(p),
                           static_cast<size_t>(sqlite3_column_bytes(stmt_, column)));
+}
+
+std::optional<std::span<const uint8_t>> Statement::blob(int column) const {
+  if (sqlite3_column_type(stmt_, column) == SQLITE_NULL) return std::nullopt;
+  const void* p = sqlite3_column_blob(stmt_, column);
+  const auto size = static_cast<size_t>(sqlite3_column_bytes(stmt_, column));
+  if (!p) return std::span<const uint8_t>();
+  return std::span<const uint8_t>(static_cast<const uint8_t*>(p), size);
 }
 
 }  // namespace sqlite

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,7 @@ class Statement {
   bool bind(int index, double value);
   bool bind(int index, std::string_view text);
   bool bindNull(int index);
+  bool bindBlob(int index, std::span<const uint8_t> bytes);
   // Clears the results of the last run so the statement can run again with new bindings.
   void reset();
 
@@ -75,6 +77,8 @@ class Statement {
   double real(int column) const;
   // The column's text, valid until the next step or reset; nullopt for NULL.
   std::optional<std::string_view> text(int column) const;
+  // The column's bytes, valid until the next step or reset; nullopt for NULL.
+  std::optional<std::span<const uint8_t>> blob(int column) const;
 
  private:
   sqlite3_stmt* stmt_ = nullptr;

@@ -7,7 +7,6 @@
 #include "platform/addressbook/AddressBook.h"
 #include "platform/device/Process.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/sqlite/Database.h"
 
 namespace vexlo_cli {
 
@@ -38,17 +37,11 @@ size_t distance(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool checkMessageDatabase(std::string* error) {
-  const std::string path =
-      ns::FileManager::defaultManager().hostPath(VexloUtils::kMessageDatabasePath);
-  std::string message;
-  auto db = sqlite::Database::open(path, sqlite::Database::Mode::ReadOnly, 2000, &message);
-  if (db) {
-    sqlite::Statement count(
-        *db, "SELECT count(*) FROM message m JOIN chat_message_join j ON j.message_id = m.ROWID");
-    if (count.ok() && count.step() == sqlite::Statement::Step::Row) return true;
-    message = db->errorMessage();
-  }
-  *error = "the message database '" + path + "' cannot be read: " + message;
+  auto problem = VexloUtils::messageDatabaseProblem();
+  if (!problem) return true;
+  *error = "the message database '" +
+           ns::FileManager::defaultManager().hostPath(VexloUtils::kMessageDatabasePath) +
+           "' cannot be read: " + *problem;
   return false;
 }
 

@@ -3,6 +3,7 @@
 
 #include "libvexlo/VXProgress.h"
 #include "libvexlo/VXReportsGenerator.h"
+#include "libvexlo/VXReportsRecordSource.h"
 #include "libvexlo/VexloSettings.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "libvexlo/VexloUtilsMessages.h"
@@ -21,24 +22,36 @@ namespace vexlo_cli {
 
 namespace {
 
-// Orders records by date, oldest first for order 0 and newest first otherwise; records of the
-// same date keep their order. Dates are read once, not per comparison.
-void sortByDate(ns::Array& records, int64_t order) {
-  auto& items = records.mutableItems();
-  std::vector<std::pair<double, size_t>> keys(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    const ns::Dictionary* record = items[i].dictionary();
-    auto date = record ? (*record)["Date"].date() : std::nullopt;
-    keys[i] = {date ? date->secondsSince1970 : 0.0, i};
+// The conversation's records as the engine reads them, counted on the way: a conversation that
+// gives no records fails as the Messages app does ("Unable to load messages.") and leaves no
+// report behind.
+class CountedRecords : public VXRecordSource {
+ public:
+  explicit CountedRecords(std::shared_ptr<VXRecordSource> inner) : inner_(std::move(inner)) {}
+  bool forEachRecord(const Visitor& visit, ns::Error* error) override {
+    count_ = 0;
+    bool read = inner_->forEachRecord(
+        [&](const ns::Dictionary& record) {
+          ++count_;
+          return visit(record);
+        },
+        error);
+    empty_ = read && count_ == 0;
+    if (empty_) {
+      if (error) *error = ns::Error::withMessage(0, "Unable to load messages.");
+      return false;
+    }
+    return read;
   }
-  std::stable_sort(keys.begin(), keys.end(), [order](const auto& a, const auto& b) {
-    return order == 0 ? a.first < b.first : a.first > b.first;
-  });
-  std::vector<ns::Value> sorted;
-  sorted.reserve(items.size());
-  for (const auto& key : keys) sorted.push_back(std::move(items[key.second]));
-  items = std::move(sorted);
-}
+  int64_t count() const { return count_; }
+  // True when the conversation was read whole and gave no records.
+  bool empty() const { return empty_; }
+
+ private:
+  std::shared_ptr<VXRecordSource> inner_;
+  int64_t count_ = 0;
+  bool empty_ = false;
+};
 
 std::string alreadyExists(const std::string& fileName) {
   return "a report named '" + fileName + "' already exists; give --replace to replace it";
@@ -93,21 +106,10 @@ int runExport(const std::string& folder, const ExportOptions& options) {
       options.order.value_or(static_cast<int64_t>(settings.msgDefaultDateSortOrder()));
 
   Progress progress;
-  ns::Array records;
-  {
-    // The database sorts the whole conversation before the first row comes, so the bar moves
-    // only once rows arrive.
-    // Counting costs a pass over the conversation: only for a bar someone sees.
-    progress.step("Reading messages of \"" + terminalSafe(conversation->displayName()) + "\"",
-                  progress.enabled() ? VexloUtils::totalMessageCount(*conversation) : 0);
-    VXProgress::Scope observe([&](int64_t rows) { progress.advance(rows); });
-    VexloUtils::allMessagesForConversation(
-        *conversation, options.excludedGuids,
-        [&](const ns::Array& found, bool, bool) { records = found; });
-    progress.done(std::to_string(records.size()) + " records");
-  }
-  if (records.empty()) return fail("Unable to load messages.");
-  sortByDate(records, order);
+  // Counting costs a pass over the conversation: only for a bar someone sees.
+  const int64_t total = progress.enabled() ? VexloUtils::totalMessageCount(*conversation) : 0;
+  auto records = std::make_shared<CountedRecords>(
+      VexloUtils::messageRecordSource(conversation, options.excludedGuids, order));
 
   // The name: the one given, or the conversation's name made free in the report folder. The
   // check here only saves the work; the report is put in place without replacing unless asked.
@@ -123,14 +125,15 @@ int runExport(const std::string& folder, const ExportOptions& options) {
                                        fileFormat);
   }
 
-  const size_t recordCount = records.size();
+  // The database is read while the report is written: one step for both.
   ns::Dictionary request{{"FILE_FORMAT", fileFormat},
                          {"APP_TYPE", static_cast<int64_t>(VXAppTypeMessages)},
                          {"COLUMNS", ns::Array{"Name", "Text", "Date"}},
-                         {"RECORDS", std::move(records)},
+                         {"RECORDS", ns::Value(std::shared_ptr<ns::Object>(records))},
                          {"FILE_NAME", name}};
-  progress.step("Writing the " + VXFileFormatName(fileFormat) + " report",
-                static_cast<int64_t>(recordCount));
+  progress.step("Writing the " + VXFileFormatName(fileFormat) + " report of \"" +
+                    terminalSafe(conversation->displayName()) + "\"",
+                total);
   std::string written;
   ns::Error failure;
   {
@@ -140,17 +143,15 @@ int runExport(const std::string& folder, const ExportOptions& options) {
         options.replace ? VexloUtils::ReportSaving::Replace : VexloUtils::ReportSaving::CreateNew,
         [&](const std::string& path) { written = path; }, [&](const ns::Error& e) { failure = e; });
   }
-  progress.done();
+  progress.done(std::to_string(records->count()) + " records");
   if (written.empty()) {
+    if (records->empty()) return fail("Unable to load messages.");
     if (failure.domain == ns::NSPOSIXErrorDomain && failure.code == EEXIST) {
       return fail(alreadyExists(VexloUtils::reportFileName(name, fileFormat)));
     }
     return fail("the report could not be written: " + failureReason(failure));
   }
   std::printf("%s\n", terminalSafe(ns::FileManager::defaultManager().hostPath(written)).c_str());
-  // The command ends here: a million records need not be taken apart one by one on the way out.
-  static auto* keptUntilExit = new ns::Dictionary;
-  *keptUntilExit = std::move(request);
   return kExitSuccess;
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/notify/NotifyTestSupport.h"
+#include "platform/sqlite/Database.h"
 
 namespace {
 
@@ -163,6 +164,35 @@ TEST_F(VexloCommandTest, DevicesThatCannotBeUsedAreNamedClearly) {
   EXPECT_EQ(corrupt.status, 1);
   EXPECT_NE(corrupt.err.find("cannot be read"), std::string::npos) << corrupt.err;
   EXPECT_EQ(slurp(device / "var/mobile/Library/SMS/sms.db"), garbage);
+
+  // Databases of other layouts: said in words, never an empty list that passes for success.
+  struct Layout {
+    const char* schema;
+    const char* says;
+  } layouts[] = {
+      {"CREATE TABLE message (ROWID INTEGER PRIMARY KEY, text TEXT);"
+       "CREATE TABLE handle (ROWID INTEGER PRIMARY KEY, id TEXT);"
+       "CREATE TABLE chat (ROWID INTEGER PRIMARY KEY, guid TEXT);",
+       "older than iOS 6 and is not supported"},
+      {"CREATE TABLE message (ROWID INTEGER PRIMARY KEY, text TEXT);"
+       "CREATE TABLE chat_message_join (chat_id INTEGER, message_id INTEGER);"
+       "CREATE TABLE chat (ROWID INTEGER PRIMARY KEY, guid TEXT);"
+       "CREATE TABLE chat_handle_join (chat_id INTEGER, handle_id INTEGER);",
+       "no handle table"},
+  };
+  for (const Layout& layout : layouts) {
+    fs::remove(device / "var/mobile/Library/SMS/sms.db");
+    auto db = sqlite::Database::open((device / "var/mobile/Library/SMS/sms.db").string(),
+                                     sqlite::Database::Mode::ReadWriteCreate);
+    ASSERT_TRUE(db && db->exec(layout.schema));
+    db.reset();
+    for (const char* command : {"conversations", "export"}) {
+      Outcome o = command == std::string("export") ? vexlo({"export", "anything"})
+                                                   : vexlo({"conversations"});
+      EXPECT_EQ(o.status, 1) << command;
+      EXPECT_NE(o.err.find(layout.says), std::string::npos) << command << ": " << o.err;
+    }
+  }
 
   EXPECT_EQ(vexlo({"frobnicate"}).status, 2);
 }

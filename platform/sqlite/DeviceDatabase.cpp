@@ -1,0 +1,42 @@
+#include "platform/sqlite/DeviceDatabase.h"
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+
+namespace sqlite {
+
+std::unique_ptr<Database> openDeviceDatabase(std::string_view devicePath, OpenStatus* status,
+                                             std::string* error, int busyTimeoutMs) {
+  const ns::FileManager& files = ns::FileManager::defaultManager();
+  if (!files.fileExists(devicePath)) {
+    if (status) *status = OpenStatus::Missing;
+    return nullptr;
+  }
+  std::string message;
+  auto db =
+      Database::open(files.hostPath(devicePath), Database::Mode::ReadOnly, busyTimeoutMs, &message);
+  if (status) *status = db ? OpenStatus::Opened : OpenStatus::Failed;
+  if (!db && error) *error = message;
+  return db;
+}
+
+Query::Query(Database& db, std::string_view sql) : db_(db), statement_(db, sql) {
+  if (!statement_.ok()) {
+    failed_ = true;
+    error_ = db.errorMessage();
+    VXLogError("Error while preparing statement. Error: '%s'", error_);
+  }
+}
+
+Statement::Step Query::step() {
+  if (failed_) return Statement::Step::Error;
+  Statement::Step step = statement_.step();
+  if (step == Statement::Step::Error) {
+    failed_ = true;
+    error_ = db_.errorMessage();
+    VXLogError("Error while reading rows. Error: '%s'", error_);
+  }
+  return step;
+}
+
+}  // namespace sqlite

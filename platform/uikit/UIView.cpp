@@ -1,0 +1,114 @@
+#include "platform/uikit/UIView.h"
+
+#include <algorithm>
+
+#include "platform/uikit/Methods.h"
+
+namespace uikit {
+
+using detail::classNamed;
+
+UIResponder::UIResponder(objc::Class* cls) : objc::Object(cls ? cls : staticClass()) {}
+
+objc::Class* UIResponder::staticClass() {
+  static objc::Class* cls = classNamed("UIResponder");
+  return cls;
+}
+
+UIView::UIView(CGRect frame, objc::Class* cls)
+    : UIResponder(cls ? cls : staticClass()), frame_(frame) {}
+
+objc::Class* UIView::staticClass() {
+  static objc::Class* cls = classNamed("UIView");
+  return cls;
+}
+
+void UIView::setFrame(CGRect frame) { frame_ = frame; }
+
+void UIView::addSubview(const std::shared_ptr<UIView>& view) {
+  insertSubviewAtIndex(view, subviews_.size());
+}
+
+void UIView::insertSubviewAtIndex(const std::shared_ptr<UIView>& view, size_t index) {
+  if (!view || view.get() == this || isDescendantOfView(view.get())) return;
+  auto keep = view;  // removeFromSuperview may drop the last other reference
+  if (view->superview().get() == this) {
+    std::erase(subviews_, view);
+  } else {
+    view->removeFromSuperview();
+  }
+  subviews_.insert(subviews_.begin() + static_cast<long>(std::min(index, subviews_.size())), view);
+  view->superview_ = std::static_pointer_cast<UIView>(self());
+}
+
+void UIView::removeFromSuperview() {
+  auto parent = superview();
+  superview_ = {};
+  if (!parent) return;
+  std::erase_if(parent->subviews_, [this](const auto& view) { return view.get() == this; });
+}
+
+bool UIView::isDescendantOfView(const UIView* view) const {
+  for (const UIView* at = this; at; at = at->superview_.get().get()) {
+    if (at == view) return true;
+  }
+  return false;
+}
+
+std::shared_ptr<UIView> UIView::viewWithTag(int64_t tag) {
+  if (tag_ == tag) return std::static_pointer_cast<UIView>(self());
+  for (const auto& view : subviews_) {
+    if (auto found = view->viewWithTag(tag)) return found;
+  }
+  return nullptr;
+}
+
+bool UIView::isVisibleOnScreen() const {
+  for (const UIView* at = this; at; at = at->superview_.get().get()) {
+    if (at->hidden_ || at->alpha_ <= 0.01) return false;
+  }
+  return true;
+}
+
+void UIView::layoutIfNeeded() {
+  objc::send(self(), "layoutSubviews");
+  auto children = subviews_;  // layout may add or remove subviews
+  for (const auto& view : children) view->layoutIfNeeded();
+}
+
+bool UIView::endEditing(bool force) {
+  bool ended = false;
+  if (objc::sendBool(self(), "isFirstResponder")) {
+    ended = objc::sendBool(self(), "resignFirstResponder") || force;
+  }
+  auto children = subviews_;
+  for (const auto& view : children) ended = view->endEditing(force) || ended;
+  return ended;
+}
+
+void defineViewMethods() {
+  objc::Class* responder = objc::objc_getClass("UIResponder");
+  responder->define("isFirstResponder", [](const objc::id&, std::string_view, const objc::Args&) {
+    return ns::Value(false);
+  });
+  responder->define("becomeFirstResponder", [](const objc::id&, std::string_view,
+                                               const objc::Args&) { return ns::Value(false); });
+  responder->define("resignFirstResponder", [](const objc::id&, std::string_view,
+                                               const objc::Args&) { return ns::Value(true); });
+
+  objc::Class* view = objc::objc_getClass("UIView");
+  view->define("layoutSubviews", [](const objc::id& self, std::string_view, const objc::Args&) {
+    if (auto me = detail::selfAs<UIView>(self)) me->layoutOwnParts();
+    return ns::Value();
+  });
+  view->define("viewWithTag:", [](const objc::id& self, std::string_view, const objc::Args& args) {
+    auto me = detail::selfAs<UIView>(self);
+    return me ? objc::box(me->viewWithTag(detail::argInteger(args, 0))) : ns::Value();
+  });
+  view->define("tag", [](const objc::id& self, std::string_view, const objc::Args&) {
+    auto me = detail::selfAs<UIView>(self);
+    return me ? ns::Value(me->tag()) : ns::Value();
+  });
+}
+
+}  // namespace uikit

@@ -1,9 +1,11 @@
-# vx_layer(NAME <target> [LIBS <libs>...] [TEST_LIBS <libs>...] [TEST_LABELS <labels>...])
+# vx_layer(NAME <target> [STATIC] [LIBS <libs>...] [TEST_LIBS <libs>...] [TEST_LABELS <labels>...]
+#          [EXCLUDE <files>...])
 #
-# Builds the folder's *.cpp files (except *_test.cpp) into a static library <target>, and its
-# *_test.cpp files into one GoogleTest executable <target>_tests registered with CTest.
+# Builds the folder's *.cpp files (except *_test.cpp) into a shared library <target> (a static one
+# with STATIC), and its *_test.cpp files into one GoogleTest executable <target>_tests registered
+# with CTest.
 function(vx_layer)
-  cmake_parse_arguments(VX "" "NAME" "LIBS;TEST_LIBS;TEST_LABELS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(VX "STATIC" "NAME" "LIBS;TEST_LIBS;TEST_LABELS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(tests)
@@ -13,7 +15,11 @@ function(vx_layer)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
   if(sources)
-    add_library(${VX_NAME} STATIC ${sources})
+    if(VX_STATIC)
+      add_library(${VX_NAME} STATIC ${sources})
+    else()
+      add_library(${VX_NAME} SHARED ${sources})
+    endif()
     target_include_directories(${VX_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${VX_NAME} PUBLIC ${VX_LIBS})
   else()

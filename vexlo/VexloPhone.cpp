@@ -1,12 +1,70 @@
 #include "vexlo/VexloPhone.h"
 
 #include "libvexlo/VexloSettings.h"
+#include "platform/device/Process.h"
+#include "platform/runtime/Runtime.h"
+#include "vexlo/VexloBootstrap.h"
+#include "vexlo/VexloHooks.h"
 
 namespace {
+
+using namespace vexlo_hooks;
+using objc::Args;
+using objc::id;
+using objc::IMP;
+
+constexpr const char* kRecents = "MPRecentsTableViewController";
+
 // The Phone hooks keep their own copy of the main switch.
 bool isVexloEnabled() { return VexloSettings::sharedSettings().isVexloEnabled(); }
+
+IMP viewDidLoadOriginal, editingItemsOriginal, viewDidDisappearOriginal, viewWillAppearOriginal;
+
+IMP passThrough(IMP* original) {
+  return [original](const id& self, std::string_view cmd, const Args& args) {
+    return callOriginal(*original, self, cmd, args);
+  };
+}
+
 }  // namespace
 
 bool isVexloEnabledPhone() {
   return isVexloEnabled() && VexloSettings::sharedSettings().isVexloEnabledPhone();
+}
+
+void installPhoneHooks() {
+  hook(
+      kRecents, "viewDidLoad",
+      [](const id& self, std::string_view cmd, const Args& args) {
+        ns::Value result = callOriginal(viewDidLoadOriginal, self, cmd, args);
+        objc::send(self, "vexlo__handleViewDidLoad");
+        return result;
+      },
+      &viewDidLoadOriginal);
+  hook(
+      kRecents, "setNavigationItemsForEditing:animated:",
+      [](const id& self, std::string_view cmd, const Args& args) {
+        if (isVexloEnabledPhone()) return ns::Value();
+        return callOriginal(editingItemsOriginal, self, cmd, args);
+      },
+      &editingItemsOriginal);
+  hook(kRecents, "viewDidDisappear:", passThrough(&viewDidDisappearOriginal),
+       &viewDidDisappearOriginal);
+  hook(kRecents, "viewWillAppear:", passThrough(&viewWillAppearOriginal),
+       &viewWillAppearOriginal);
+}
+
+void vexloPhoneConstructor() {
+  add("PhoneViewController", "vexlo__handleViewDidLoad",
+      [](const id& self, std::string_view, const Args&) {
+        if (!isVexloEnabledPhone()) {
+          id item = objc::sendObject(self, "navigationItem");
+          objc::send(item, "setLeftBarButtonItems:animated:", {ns::Value(), false});
+          objc::send(item, "setLeftBarButtonItem:animated:", {ns::Value(), false});
+        }
+        return ns::Value();
+      });
+  const std::string& identifier = device::Process::current().bundleIdentifier();
+  if (identifier.empty()) return;
+  if (identifier == device::kPhone && objc::objc_getClass(kRecents)) installPhoneHooks();
 }

@@ -74,10 +74,12 @@ class GlobalQueue final : public Queue {
       if (blocks_.hasReady()) {
         Block block = blocks_.popReady();
         startWorkerIfNeeded();
+        ++running_;
         lock.unlock();
         block();
         block = nullptr;  // release what it captured outside the lock
         lock.lock();
+        --running_;
         continue;
       }
       ++idle_;
@@ -96,13 +98,24 @@ class GlobalQueue final : public Queue {
   detail::BlockQueue blocks_;        // guarded by mutex_
   int threads_ = 0;                  // guarded by mutex_: workers started
   int idle_ = 0;                     // guarded by mutex_: workers waiting for a block
+  int running_ = 0;                  // guarded by mutex_: blocks being run
+
+ public:
+  size_t outstanding() {
+    std::lock_guard lock(mutex_);
+    return blocks_.readyCount() + static_cast<size_t>(running_);
+  }
 };
 
-}  // namespace
-
-Queue& globalQueue() {
+GlobalQueue& sharedGlobalQueue() {
   static GlobalQueue* queue = new GlobalQueue;  // never destroyed: its workers outlive main()
   return *queue;
 }
+
+}  // namespace
+
+Queue& globalQueue() { return sharedGlobalQueue(); }
+
+size_t globalQueueOutstandingBlocks() { return sharedGlobalQueue().outstanding(); }
 
 }  // namespace dispatch

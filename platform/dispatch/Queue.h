@@ -7,6 +7,7 @@
 // refused with a logged error.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 namespace dispatch {
@@ -32,5 +33,9 @@ class Queue {
 Queue& mainQueue();
 // Concurrent: blocks start in FIFO order on 2 to 4 worker threads, created when work arrives.
 Queue& globalQueue();
+
+// Blocks of the global queue that are ready or running (delayed ones not yet due do not count):
+// lets a driver wait until the background work it started is done.
+size_t globalQueueOutstandingBlocks();
 
 }  // namespace dispatch

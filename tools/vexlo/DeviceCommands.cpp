@@ -8,15 +8,22 @@
 #include "tools/vexlo/Conversations.h"
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/PhoneDevice.h"
+#include "platform/substrate/Injection.h"
+#include "tools/vexlo/HostApps.h"
 #include "tools/vexlo/TerminalText.h"
-#include "vexlo/Vexlo.h"
+#include "tools/vexlo/TweakInstall.h"
 
 namespace vexlo_cli {
 
 int runSpringBoard(const std::string& folder) {
   std::string error;
   if (!startPhoneProcess(folder, device::kSpringBoard, &error)) return fail(error);
-  vexloSpringBoardStartup();
+  if (!installTweak(&error)) return fail(error);
+  // SpringBoard's start-up work is the tweak's: its constructor does it as the module loads.
+  registerHostClasses(*hostAppNamed("springboard"));
+  for (const auto& module : substrate::loadModulesFor(device::kSpringBoard)) {
+    if (!module.loaded) return fail("cannot load " + module.name + ": " + module.error);
+  }
   return kExitSuccess;
 }
 

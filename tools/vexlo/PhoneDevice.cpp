@@ -92,7 +92,7 @@ std::string deviceFolderFrom(const std::string& option) {
 }
 
 bool startPhoneProcess(const std::string& hostFolder, const std::string& bundleIdentifier,
-                       std::string* error) {
+                       std::string* error, const std::optional<std::string>& systemVersion) {
   std::error_code ec;
   if (!fs::is_directory(hostFolder, ec)) {
     *error = "no device folder at '" + hostFolder + "'; run 'vexlo demo' to make the demo device";
@@ -111,6 +111,7 @@ bool startPhoneProcess(const std::string& hostFolder, const std::string& bundleI
   ns::Error failure;
   device::ProcessOptions options;
   options.bundleIdentifier = bundleIdentifier;
+  options.systemVersion = systemVersion;
   if (!device::Process::start(folder, options, &failure)) {
     *error =
         "cannot start " + bundleIdentifier + " on the device: " + failure.localizedDescription();

@@ -1,6 +1,7 @@
 // Opening a device folder as one process of the phone.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vexlo_cli {
@@ -13,7 +14,9 @@ std::string deviceFolderFrom(const std::string& option);
 // bundle's pictures) and becomes the process with the bundle identifier: the file manager maps
 // into the folder, product log lines go to the device's "/tmp/Vexlo.log". Never touches the
 // databases. False with *error set (one line) when the folder is missing or holds no device.
+// `systemVersion` overrides the device's own.
 bool startPhoneProcess(const std::string& hostFolder, const std::string& bundleIdentifier,
-                       std::string* error);
+                       std::string* error,
+                       const std::optional<std::string>& systemVersion = std::nullopt);
 
 }  // namespace vexlo_cli

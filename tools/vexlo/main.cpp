@@ -2,6 +2,7 @@
 // and the settings, each as the process of the phone that does it.
 #include <CLI/CLI.hpp>
 
+#include "tools/vexlo/AppCommand.h"
 #include "tools/vexlo/Commands.h"
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/PhoneDevice.h"
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   std::string deviceOption;
   bool json = false;
+  // Accepted before the subcommand as well as after it.
+  app.add_option("--device", deviceOption,
+                 "device folder (default: $VEXLO_DEVICE, else ./device)");
   auto deviceFlag = [&](CLI::App* command) {
     command->add_option("--device", deviceOption,
                         "device folder (default: $VEXLO_DEVICE, else ./device)");
@@ -63,6 +67,16 @@ int main(int argc, char** argv) {
   set->add_option("value", value, "on/off, text/csv/pdf or newest/oldest")->required();
   deviceFlag(set);
 
+  AppOptions appOptions;
+  std::string systemVersion, script;
+  auto* appCommand = app.add_subcommand(
+      "app", "start a process of the phone and drive it with actions from standard input");
+  deviceFlag(appCommand);
+  appCommand->add_option("name", appOptions.name, "springboard, messages, phone, facetime or preferences")
+      ->required();
+  appCommand->add_option("--system-version", systemVersion, "the system version (7.0 to 17.x)");
+  appCommand->add_option("--script", script, "read the actions from this file");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -72,6 +86,11 @@ int main(int argc, char** argv) {
   const std::string folder = deviceFolderFrom(deviceOption);
 
   if (*demo) return runDemo(folder, generated);
+  if (*appCommand) {
+    if (appCommand->count("--system-version") > 0) appOptions.systemVersion = systemVersion;
+    if (appCommand->count("--script") > 0) appOptions.script = script;
+    return runApp(folder, appOptions);
+  }
   if (*springboard) return runSpringBoard(folder);
   if (*conversations) return runConversations(folder, json);
   if (*exportCommand) {

@@ -16,9 +16,9 @@ using objc::IMP;
 constexpr const char* kTranscript = "CKTranscriptCollectionViewController";
 constexpr const char* kTransition = "_UINavigationInteractiveTransition";
 
-IMP loadEarlierMessagesOriginal, loadMoreButtonOriginal, selectedItemsOriginal,
-    cellForItemOriginal, isEditableOriginal, showMenuOriginal, shouldReceiveTouchOriginal,
-    simultaneousOriginal, shouldBeginOriginal;
+IMP loadEarlierMessagesOriginal, loadMoreButtonOriginal, selectedItemsOriginal, cellForItemOriginal,
+    isEditableOriginal, showMenuOriginal, shouldReceiveTouchOriginal, simultaneousOriginal,
+    shouldBeginOriginal;
 
 ns::Value selectionAsArray() {
   return vexlo_state::withSelection([](vexlo_state::Selection& s) {
@@ -39,8 +39,8 @@ IMP passThrough(IMP* original) {
 }  // namespace
 
 void installCommonMessagesHooks() {
-  add(kTranscript, "handleLoadMoreMessages:newCount:",
-      [](const id&, std::string_view, const Args& args) {
+  add(kTranscript,
+      "handleLoadMoreMessages:newCount:", [](const id&, std::string_view, const Args& args) {
         if (args.size() == 2)
           vexlo_state::shiftSelection(args[0].integerValue(), args[1].integerValue());
         return ns::Value();
@@ -68,8 +68,9 @@ void installCommonMessagesHooks() {
         return callOriginal(showMenuOriginal, self, cmd, args);
       },
       &showMenuOriginal);
-  hook(kTransition, "gestureRecognizer:shouldReceiveTouch:",
-       passThrough(&shouldReceiveTouchOriginal), &shouldReceiveTouchOriginal);
+  hook(kTransition,
+       "gestureRecognizer:shouldReceiveTouch:", passThrough(&shouldReceiveTouchOriginal),
+       &shouldReceiveTouchOriginal);
   hook(kTransition, "gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:",
        passThrough(&simultaneousOriginal), &simultaneousOriginal);
   hook(kTransition, "gestureRecognizerShouldBegin:", passThrough(&shouldBeginOriginal),

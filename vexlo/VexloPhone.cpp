@@ -50,8 +50,7 @@ void installPhoneHooks() {
       &editingItemsOriginal);
   hook(kRecents, "viewDidDisappear:", passThrough(&viewDidDisappearOriginal),
        &viewDidDisappearOriginal);
-  hook(kRecents, "viewWillAppear:", passThrough(&viewWillAppearOriginal),
-       &viewWillAppearOriginal);
+  hook(kRecents, "viewWillAppear:", passThrough(&viewWillAppearOriginal), &viewWillAppearOriginal);
 }
 
 void vexloPhoneConstructor() {

@@ -50,8 +50,8 @@ void installLegacyTranscriptHooks() {
         return result;
       },
       &viewDidDisappearOriginal);
-  hook(kController, "viewWillAppear:",
-       thenSend(&viewWillAppearOriginal, "initializeVexloButtons"), &viewWillAppearOriginal);
+  hook(kController, "viewWillAppear:", thenSend(&viewWillAppearOriginal, "initializeVexloButtons"),
+       &viewWillAppearOriginal);
   hook(kController, "updateNavigationButtons",
        thenSend(&updateNavigationButtonsOriginal, "updateNaviagtionBarButtonItems"),
        &updateNavigationButtonsOriginal);
@@ -88,8 +88,8 @@ void installLegacyTranscriptHooks() {
       return ns::Value();
     });
   }
-  add(kController, "actionSheet:clickedButtonAtIndex:",
-      [](const id& self, std::string_view, const Args& args) {
+  add(kController,
+      "actionSheet:clickedButtonAtIndex:", [](const id& self, std::string_view, const Args& args) {
         // Button 0 selects everything, button 1 lets the user pick; the cancel button comes last.
         const int64_t index = args.size() > 1 ? args[1].integerValue() : -1;
         if (index == 0 || index == 1) objc::send(self, "setEditingMode:all:", {true, index == 0});

@@ -17,8 +17,15 @@ constexpr const char* kInput = "CKChatInputController";
 constexpr const char* kChat = "CKChatController";
 constexpr const char* kNavbar = "CKNavbarCanvasViewController";
 
-IMP deferredDismissOriginal, keyboardHidingOriginal, backOriginal, didSelectOriginal,
-    didDeselectOriginal, layoutOriginal, buttonPressedOriginal;
+// The previous implementations. Never destroyed: hooks stay for the life of the process, and a
+// hooked method may still run on another thread while the process exits.
+IMP& deferredDismissOriginal = previousImplementationSlot();
+IMP& keyboardHidingOriginal = previousImplementationSlot();
+IMP& backOriginal = previousImplementationSlot();
+IMP& didSelectOriginal = previousImplementationSlot();
+IMP& didDeselectOriginal = previousImplementationSlot();
+IMP& layoutOriginal = previousImplementationSlot();
+IMP& buttonPressedOriginal = previousImplementationSlot();
 
 const char kButtonKey = 0;  // the extension's button, associated with the canvas controller
 

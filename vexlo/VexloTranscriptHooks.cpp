@@ -13,9 +13,17 @@ using objc::IMP;
 
 constexpr const char* kController = "CKTranscriptController";
 
-IMP loadViewOriginal, viewDidDisappearOriginal, viewWillAppearOriginal,
-    updateNavigationButtonsOriginal, updateActionsToolbarItemsOriginal, cancelOriginal,
-    actionOriginal, didSelectOriginal, didDeselectOriginal;
+// The previous implementations. Never destroyed: hooks stay for the life of the process, and a
+// hooked method may still run on another thread while the process exits.
+IMP& loadViewOriginal = previousImplementationSlot();
+IMP& viewDidDisappearOriginal = previousImplementationSlot();
+IMP& viewWillAppearOriginal = previousImplementationSlot();
+IMP& updateNavigationButtonsOriginal = previousImplementationSlot();
+IMP& updateActionsToolbarItemsOriginal = previousImplementationSlot();
+IMP& cancelOriginal = previousImplementationSlot();
+IMP& actionOriginal = previousImplementationSlot();
+IMP& didSelectOriginal = previousImplementationSlot();
+IMP& didDeselectOriginal = previousImplementationSlot();
 
 // The previous implementation, then a message to the receiver.
 IMP thenSend(IMP* original, const char* selector) {

@@ -1,5 +1,7 @@
 // `vexlo app NAME`: one process of the phone, with what the injection platform loads into it,
 // driven by actions from standard input or a script.
+#include "tools/vexlo/AppCommand.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -19,10 +21,11 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/substrate/Injection.h"
 #include "tools/vexlo/AppActions.h"
-#include "tools/vexlo/AppCommand.h"
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/HostApps.h"
 #include "tools/vexlo/PhoneDevice.h"
+#include "tools/vexlo/ScreenActions.h"
+#include "tools/vexlo/ScreenOpen.h"
 #include "tools/vexlo/TweakInstall.h"
 
 namespace vexlo_cli {
@@ -160,6 +163,8 @@ int runApp(const std::string& folder, const AppOptions& options) {
   registerHostClasses(*app);
   substrate::loadModulesFor(app->bundleIdentifier);
   registerProcessActions(logStart);
+  registerScreenActions();
+  launchHostScreens(app->bundleIdentifier);
   settle();
 
   // Lives as long as the process: its reader thread may still wait on standard input at exit.

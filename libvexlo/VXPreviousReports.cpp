@@ -19,7 +19,8 @@ namespace {
 ns::Array newestFirst(const ns::Dictionary& byExtension) {
   std::vector<ns::Value> entries;
   for (const auto& [extension, list] : byExtension) {
-    if (const ns::Array* items = list.array()) entries.insert(entries.end(), items->begin(), items->end());
+    if (const ns::Array* items = list.array())
+      entries.insert(entries.end(), items->begin(), items->end());
   }
   auto created = [](const ns::Value& entry) {
     const ns::Dictionary* fields = entry.dictionary();
@@ -69,7 +70,7 @@ void VXReportGenerationViewController::storeLoadedReports(uint64_t load,
   // A later load is under way, or already stored: this one is out of date.
   if (load != loadGeneration_) return;
   reports_ = listing;
-  tableView()->reloadData();
+  reloadTable();
 }
 
 void VXReportGenerationViewController::previewReport(int64_t section, int64_t row) {
@@ -145,26 +146,26 @@ void VXReportGenerationViewController::definePreviousReportsMethods(objc::Class*
     if (auto screen = screenOf(self)) screen->loadPreviousReports();
     return ns::Value();
   });
-  cls->define("tableView:canEditRowAtIndexPath:",
-              [screenOf, isReportRow](const id& self, std::string_view, const Args& args) {
-                return ns::Value(isReportRow(screenOf(self), args.size() > 1 ? args[1] : ns::Value()));
-              });
-  cls->define("tableView:editingStyleForRowAtIndexPath:",
-              [screenOf, isReportRow](const id& self, std::string_view, const Args& args) {
-                const bool report =
-                    isReportRow(screenOf(self), args.size() > 1 ? args[1] : ns::Value());
-                return ns::Value(static_cast<int64_t>(
-                    report ? uikit::UITableViewCellEditingStyle::Delete
-                           : uikit::UITableViewCellEditingStyle::None));
-              });
+  cls->define(
+      "tableView:canEditRowAtIndexPath:",
+      [screenOf, isReportRow](const id& self, std::string_view, const Args& args) {
+        return ns::Value(isReportRow(screenOf(self), args.size() > 1 ? args[1] : ns::Value()));
+      });
+  cls->define(
+      "tableView:editingStyleForRowAtIndexPath:",
+      [screenOf, isReportRow](const id& self, std::string_view, const Args& args) {
+        const bool report = isReportRow(screenOf(self), args.size() > 1 ? args[1] : ns::Value());
+        return ns::Value(static_cast<int64_t>(report ? uikit::UITableViewCellEditingStyle::Delete
+                                                     : uikit::UITableViewCellEditingStyle::None));
+      });
   cls->define("tableView:commitEditingStyle:forRowAtIndexPath:",
               [screenOf, isReportRow](const id& self, std::string_view, const Args& args) {
                 auto screen = screenOf(self);
                 const ns::Value pathValue = args.size() > 2 ? args[2] : ns::Value();
                 const bool deleting =
-                    args.size() > 1 && args[1].integerValue() ==
-                                           static_cast<int64_t>(
-                                               uikit::UITableViewCellEditingStyle::Delete);
+                    args.size() > 1 &&
+                    args[1].integerValue() ==
+                        static_cast<int64_t>(uikit::UITableViewCellEditingStyle::Delete);
                 if (deleting && isReportRow(screen, pathValue)) {
                   auto path = uikit::indexPathIn(pathValue);
                   screen->deleteReport(path->section, path->row);

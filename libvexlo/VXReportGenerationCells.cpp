@@ -19,6 +19,8 @@ void layoutLoadingCell(uikit::UITableViewCell& cell) {
   auto indicator = std::dynamic_pointer_cast<uikit::UIActivityIndicatorView>(
       cell.viewWithTag(kVXLoadingIndicatorTag));
   if (!label || !indicator) return;
+  if (cell.contentView()->superview().get() != &cell)
+    cell.insertSubviewAtIndex(cell.contentView(), 0);
   const double x = (frame.size.width - 100) / 2;
   const double y = (frame.size.height - 25) / 2;
   label->setFrame(CGRect::make(x, y, 100, 25));
@@ -50,14 +52,14 @@ VXUITableViewCellStyleSubtitle::VXUITableViewCellStyleSubtitle(std::string reuse
 objc::Class* VXLoadingTableViewCell::staticClass() {
   static objc::Class* cls = [] {
     objc::Class* c = cellClass("VXLoadingTableViewCell");
-    c->define("layoutSubviews", [c](const objc::id& self, std::string_view cmd,
-                                    const objc::Args& args) {
-      objc::sendSuper(self, c, cmd, args);
-      if (auto cell = std::dynamic_pointer_cast<uikit::UITableViewCell>(self)) {
-        layoutLoadingCell(*cell);
-      }
-      return ns::Value();
-    });
+    c->define("layoutSubviews",
+              [c](const objc::id& self, std::string_view cmd, const objc::Args& args) {
+                objc::sendSuper(self, c, cmd, args);
+                if (auto cell = std::dynamic_pointer_cast<uikit::UITableViewCell>(self)) {
+                  layoutLoadingCell(*cell);
+                }
+                return ns::Value();
+              });
     return c;
   }();
   return cls;
@@ -76,7 +78,6 @@ VXLoadingTableViewCell::VXLoadingTableViewCell(std::string reuseIdentifier,
   indicator->setTag(kVXLoadingIndicatorTag);
   contentView()->addSubview(label);
   contentView()->addSubview(indicator);
-  addSubview(contentView());
 }
 
 void VXRegisterReportGenerationCells(uikit::UITableView& table) {
@@ -87,6 +88,8 @@ void VXRegisterReportGenerationCells(uikit::UITableView& table) {
     return std::make_shared<VXUITableViewCellStyleSubtitle>(identifier);
   });
   table.registerCellClass(kVXLoadingCellIdentifier, [](const std::string& identifier) {
-    return std::make_shared<VXLoadingTableViewCell>(identifier);
+    auto cell = std::make_shared<VXLoadingTableViewCell>(identifier);
+    cell->addSubview(cell->contentView());
+    return cell;
   });
 }

@@ -34,9 +34,9 @@ class VXUITableViewCellStyleSubtitle : public uikit::UITableViewCell {
 class VXLoadingTableViewCell : public uikit::UITableViewCell {
  public:
   static objc::Class* staticClass();
-  explicit VXLoadingTableViewCell(std::string reuseIdentifier,
-                                  uikit::UITableViewCellStyle style =
-                                      uikit::UITableViewCellStyle::Default);
+  explicit VXLoadingTableViewCell(
+      std::string reuseIdentifier,
+      uikit::UITableViewCellStyle style = uikit::UITableViewCellStyle::Default);
 };
 
 // Registers the three classes with the table under their reuse identifiers.

@@ -149,16 +149,14 @@ void VXReportGenerationViewController::startGeneration(bool replace) {
     std::optional<std::string> path;
     std::optional<ns::Error> error;
     VexloUtils::saveReport(
-        request,
-        replace ? VexloUtils::ReportSaving::Replace : VexloUtils::ReportSaving::CreateNew,
+        request, replace ? VexloUtils::ReportSaving::Replace : VexloUtils::ReportSaving::CreateNew,
         [&](const std::string& written) { path = written; },
         [&](const ns::Error& failure) { error = failure; });
     if (!path && !error) {
       error = ns::Error::withMessage(VXErrorUnableToCreate, "The report could not be written.");
     }
-    dispatch::mainQueue().async([screen, name, path, error] {
-      screen->generationEnded(name, path, error);
-    });
+    dispatch::mainQueue().async(
+        [screen, name, path, error] { screen->generationEnded(name, path, error); });
   });
 }
 
@@ -168,7 +166,9 @@ void VXReportGenerationViewController::generationEnded(const std::string& genera
   generating_ = false;
   updateGenerateButton();
   if (!path) {
-    const std::string message = error ? error->localizedDescription() : std::string();
+    // The engine's own words, where it gave some, say more than the generic sentence.
+    std::string message = error ? error->underlyingMessage() : std::string();
+    if (message.empty() && error) message = error->localizedDescription();
     VXLogError("Unable to generate the report '%@'. Error: %@", generatedName, message);
     objc::Weak<VXReportGenerationViewController> weak(me());
     VexloUtils::hideHud([weak, message] {
@@ -181,7 +181,7 @@ void VXReportGenerationViewController::generationEnded(const std::string& genera
   reports_ = ns::Dictionary{};
   request_.set("FILE_NAME", VexloUtils::defaultFileName(VXNextReportBaseName(generatedName),
                                                         appType_, fileFormat_));
-  tableView()->reloadData();
+  reloadTable();
   loadPreviousReports();
 }
 
@@ -222,11 +222,10 @@ void VXReportGenerationViewController::defineFlowMethods(objc::Class* cls) {
     auto screen = std::dynamic_pointer_cast<VXReportGenerationViewController>(self);
     if (!screen) return ns::Value();
     ns::Value block = args.size() > 1 ? args[1] : ns::Value();
-    screen->removeFile(args.empty() ? "" : args[0].description(),
-                       [block](const std::optional<ns::Error>& error) {
-                         objc::callBlock(block, {error ? ns::Value(error->localizedDescription())
-                                                       : ns::Value()});
-                       });
+    screen->removeFile(
+        args.empty() ? "" : args[0].description(), [block](const std::optional<ns::Error>& error) {
+          objc::callBlock(block, {error ? ns::Value(error->localizedDescription()) : ns::Value()});
+        });
     return ns::Value();
   });
 }

@@ -97,7 +97,7 @@ void VXReportGenerationViewController::settingsChanged() {
   request_.set("FILE_FORMAT", format);
   fileFormat_ = format;
   sortDesc_ = VexloSettings::sharedSettings().msgDefaultDateSortOrder() != 0;
-  tableView()->reloadData();
+  reloadTable();
 }
 
 // ---- Table ------------------------------------------------------------------------------------
@@ -126,14 +126,9 @@ std::shared_ptr<uikit::UITableViewCell> VXReportGenerationViewController::cellFo
         }
         // A reloaded table may hand row 0 another cell: the field goes with the row.
         if (nameField_->superview() != cell) cell->addSubview(nameField_);
-        const ns::Value& name = request_["FILE_NAME"];
-        nameField_->setText(name.string() ? *name.string()
-                                          : (name.isNumber() ? name.description() : ""));
-        nameGiven_ = !nameField_->text().empty();
-        updateGenerateButton();
+        showRequestName();
         cell->setSelectionStyle(uikit::UITableViewCellSelectionStyle::None);
-        nameField_->setFrame(
-            uikit::CGRect::make(100, 7, cell->frame().size.width - 135, 30));
+        nameField_->setFrame(uikit::CGRect::make(100, 7, cell->frame().size.width - 135, 30));
         break;
       }
       case 1:
@@ -201,6 +196,20 @@ void VXReportGenerationViewController::didSelect(int64_t section, int64_t row) {
 
 // ---- Name field -------------------------------------------------------------------------------
 
+void VXReportGenerationViewController::showRequestName() {
+  if (!nameField_) return;
+  const ns::Value& name = request_["FILE_NAME"];
+  nameField_->setText(name.string() ? *name.string() : (name.isNumber() ? name.description() : ""));
+  nameGiven_ = !nameField_->text().empty();
+  updateGenerateButton();
+}
+
+void VXReportGenerationViewController::reloadTable() {
+  // The name field lives as long as the screen: it shows the request's name again at once.
+  tableView()->reloadData();
+  showRequestName();
+}
+
 void VXReportGenerationViewController::nameFieldChanged() {
   if (!nameField_) return;
   nameGiven_ = !nameField_->text().empty();
@@ -238,7 +247,7 @@ void VXReportGenerationViewController::askSortOrder() {
 
 void VXReportGenerationViewController::chooseSortOrder(bool descending) {
   sortDesc_ = descending;
-  tableView()->reloadData();
+  reloadTable();
 }
 
 void VXReportGenerationViewController::askFileFormat() {
@@ -271,7 +280,7 @@ void VXReportGenerationViewController::chooseFileFormat(int64_t fileFormat) {
   const ns::Value& name = request_["FILE_NAME"];
   request_.set("FILE_NAME", VexloUtils::defaultFileName(name.string() ? *name.string() : "",
                                                         appType_, fileFormat));
-  tableView()->reloadData();
+  reloadTable();
 }
 
 void VXReportGenerationViewController::answerSheet(int64_t tag, int64_t buttonIndex,
@@ -340,7 +349,7 @@ void VXReportGenerationViewController::defineScreenMethods(objc::Class* cls) {
               });
   cls->define("willRotateToInterfaceOrientation:duration:",
               [](const id& self, std::string_view, const Args&) {
-                if (auto screen = screenOf(self)) screen->tableView()->reloadData();
+                if (auto screen = screenOf(self)) screen->reloadTable();
                 return ns::Value();
               });
 
@@ -402,16 +411,15 @@ void VXReportGenerationViewController::defineScreenMethods(objc::Class* cls) {
     return ns::Value(true);
   });
 
-  cls->define("actionSheet:clickedButtonAtIndex:",
-              [](const id& self, std::string_view, const Args& args) {
-                auto screen = screenOf(self);
-                auto sheet = objc::as<uikit::LegacyAlert>(args.empty() ? ns::Value() : args[0]);
-                if (screen && sheet) {
-                  screen->answerSheet(sheet->tag(), sectionArg(args, 1),
-                                      sheet->cancelButtonIndex());
-                }
-                return ns::Value();
-              });
+  cls->define(
+      "actionSheet:clickedButtonAtIndex:", [](const id& self, std::string_view, const Args& args) {
+        auto screen = screenOf(self);
+        auto sheet = objc::as<uikit::LegacyAlert>(args.empty() ? ns::Value() : args[0]);
+        if (screen && sheet) {
+          screen->answerSheet(sheet->tag(), sectionArg(args, 1), sheet->cancelButtonIndex());
+        }
+        return ns::Value();
+      });
 
   cls->define("handleFileFormatChangedNotification:",
               [](const id& self, std::string_view, const Args&) {
@@ -424,8 +432,7 @@ void VXReportGenerationViewController::defineScreenMethods(objc::Class* cls) {
                 return ns::Value();
               });
 
-  cls->define("showMessage:withMessage:", [](const id& self, std::string_view,
-                                             const Args& args) {
+  cls->define("showMessage:withMessage:", [](const id& self, std::string_view, const Args& args) {
     auto screen = screenOf(self);
     if (!screen) return ns::Value();
     const std::string title = args.size() > 0 ? args[0].description() : "";
@@ -446,14 +453,14 @@ void VXReportGenerationViewController::defineScreenMethods(objc::Class* cls) {
   });
   cls->define("showError:", [](const id& self, std::string_view, const Args& args) {
     objc::send(self, "showMessage:withMessage:",
-               {KBUtils::localizedLabelFromUIKit("Error"),
-                args.empty() ? ns::Value("") : args[0]});
+               {KBUtils::localizedLabelFromUIKit("Error"), args.empty() ? ns::Value("") : args[0]});
     return ns::Value();
   });
 
   // Properties, for creators that know the class only by name.
   cls->define("setHasAttachments:", [](const id& self, std::string_view, const Args& args) {
-    if (auto screen = screenOf(self)) screen->setHasAttachments(!args.empty() && args[0].boolValue());
+    if (auto screen = screenOf(self))
+      screen->setHasAttachments(!args.empty() && args[0].boolValue());
     return ns::Value();
   });
   cls->define("setHasMultiMediaAttachments:",

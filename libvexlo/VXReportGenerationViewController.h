@@ -104,6 +104,8 @@ class VXReportGenerationViewController : public uikit::UITableViewController {
   std::string footerFor(int64_t section) const;
   void didSelect(int64_t section, int64_t row);
   void nameFieldChanged();
+  void showRequestName();
+  void reloadTable();
   void updateGenerateButton();
   void askSortOrder();
   void askFileFormat();

@@ -116,7 +116,7 @@ void VXReportGenerationViewController::askToReplace(const std::string& fileName)
 void VXReportGenerationViewController::presentSheet(const std::string& title, int64_t tag,
                                                     const std::string& actionTitle,
                                                     std::function<void()> action) {
-  if (!VXReportScreen::hasAlertControllers()) {
+  if (!VexloUtils::hasAlertControllers()) {
     auto sheet = std::make_shared<uikit::UIActionSheet>(title, self(), localized("Cancel"),
                                                         actionTitle, std::vector<std::string>{});
     sheet->setTag(tag);

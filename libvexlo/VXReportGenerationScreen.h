@@ -10,8 +10,5 @@ namespace VXReportScreen {
 std::string localized(std::string_view english);
 // ASCII lower case, for file-name extensions.
 std::string lowercased(std::string text);
-// Whether the running system has alert controllers; older systems get action sheets and alert
-// views.
-bool hasAlertControllers();
 
 }  // namespace VXReportScreen

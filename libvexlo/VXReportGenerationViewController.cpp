@@ -7,6 +7,7 @@
 #include "libvexlo/VXReportGenerationScreen.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VexloSettings.h"
+#include "libvexlo/VexloUtilsHud.h"
 #include "libvexlo/VexloUtilsImages.h"
 #include "libvexlo/VexloUtilsStorage.h"
 #include "platform/dispatch/Queue.h"
@@ -224,7 +225,7 @@ void VXReportGenerationViewController::updateGenerateButton() {
 // ---- Sort order and file format ---------------------------------------------------------------
 
 void VXReportGenerationViewController::askSortOrder() {
-  if (!VXReportScreen::hasAlertControllers()) {
+  if (!VexloUtils::hasAlertControllers()) {
     auto sheet = std::make_shared<uikit::UIActionSheet>(
         "", self(), localized("Cancel"), "",
         std::vector<std::string>{localized("Ascending"), localized("Descending")});
@@ -251,7 +252,7 @@ void VXReportGenerationViewController::chooseSortOrder(bool descending) {
 }
 
 void VXReportGenerationViewController::askFileFormat() {
-  if (!VXReportScreen::hasAlertControllers()) {
+  if (!VexloUtils::hasAlertControllers()) {
     auto sheet = std::make_shared<uikit::UIActionSheet>("", self(), localized("Cancel"), "",
                                                         std::vector<std::string>{});
     for (int64_t format : {VXFileFormatCSV, VXFileFormatPDF, VXFileFormatText})
@@ -438,7 +439,7 @@ void VXReportGenerationViewController::defineScreenMethods(objc::Class* cls) {
     const std::string title = args.size() > 0 ? args[0].description() : "";
     const std::string message = args.size() > 1 ? args[1].description() : "";
     const std::string close = KBUtils::localizedLabelFromUIKit("Close");
-    if (VXReportScreen::hasAlertControllers()) {
+    if (VexloUtils::hasAlertControllers()) {
       auto alert = UIAlertController::make(title, message, UIAlertControllerStyle::Alert);
       // Tapping the action dismisses the alert.
       alert->addAction(UIAlertAction::make(close, UIAlertActionStyle::Cancel));

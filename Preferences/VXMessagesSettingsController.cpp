@@ -38,8 +38,9 @@ void defineMethods(objc::Class* cls) {
     auto me = page(self);
     if (!me) return ns::Value();
     if (!me->cachedSpecifiers()) {
-      const auto* name = objc::send(self, "specifiersFileName").string();
-      Specifiers all = me->loadSpecifiersFromPlistName(name ? *name : kFileName, self);
+      const ns::Value name = objc::send(self, "specifiersFileName");
+      Specifiers all =
+          me->loadSpecifiersFromPlistName(name.string() ? *name.string() : kFileName, self);
       if (!VexloSettings::sharedSettings().isVexloEnabledMessages()) hideFollowers(all);
       me->setSpecifiers(std::move(all));
     }

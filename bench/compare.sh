@@ -1,32 +1,35 @@
 #!/usr/bin/env bash
-# Times `vexlo export` of a generated conversation of N messages to Text, CSV and PDF, side by side
-# in one run with SQLite's own shell running the same message query (CSV output to /dev/null) on
-# the same file. Each command runs three times; the median run's wall time and peak memory are
-# printed, with messages per second and the ratio to the shell. Peak memory counts the pages of
-# the database that the export reads through a mapping.
+# Times `vexlo export` of a conversation of N messages (bench_conversation: 70 % short texts,
+# 20 % one or two sentences, 5 % long texts of 3 to 40 sentences, 5 % attachments) to Text, CSV
+# and PDF, side by side in one run with SQLite's own shell running the same message query (CSV
+# output to /dev/null) on the same file. Each command runs three times; the median run's wall
+# time, CPU time and peak memory are printed, with messages per second and the ratio to the
+# shell's time. The machine is shared: a busy machine stretches wall times, CPU times less so.
 #
-#   bench/compare.sh [N]        (default 1000000)
+#   bench/compare.sh [N]        (default 200000)
 #
-# Goals at N = 1,000,000: Text and CSV within 2 times the shell's time; PDF at least 20,000
-# messages per second.
+# Goals: Text and CSV within 1.3 times the shell's time; peak memory at most 80 MB and flat in
+# N; PDF at least 20,000 messages per second, peak at most 150 MB and flat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-n="${1:-1000000}"
+n="${1:-200000}"
 
 cmake --preset default >/dev/null
-cmake --build --preset default --target vexlo >/dev/null
+cmake --build --preset default --target vexlo bench_conversation >/dev/null
 vexlo=build/default/tools/vexlo/vexlo
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 device="$work/phone"
 
-echo "Building a demo device with $n generated messages..."
-"$vexlo" demo --device "$device" --messages "$n" >/dev/null
+echo "Building a device with a conversation of $n messages..."
+"$vexlo" demo --device "$device" >/dev/null
+build/default/bench/bench_conversation "$device" "$n"
 
-guid='iMessage;+;chat900000000000000001'
-query="SELECT message_guid, text, date, is_from_me, id, cache_has_attachments, filename from (SELECT * FROM ((SELECT m.ROWID as MESSAGE_ROWID, m.guid as message_guid, m.text, m.date, m.handle_id, m.is_from_me, m.cache_has_attachments FROM message m WHERE ROWID in (SELECT message_id FROM chat_message_join WHERE chat_id in (select ROWID FROM chat WHERE guid='$guid')) ORDER BY m.date DESC) LEFT JOIN handle h on handle_id=h.ROWID) LEFT JOIN message_attachment_join mj on MESSAGE_ROWID=mj.message_id) LEFT JOIN attachment a on a.ROWID=attachment_id  ORDER BY date DESC, MESSAGE_ROWID DESC, attachment_id ASC"
+guid='iMessage;+;chatbench'
+query="SELECT message_guid, text, date, is_from_me, id, cache_has_attachments, filename, attributedBody from (SELECT * FROM ((SELECT m.ROWID as MESSAGE_ROWID, m.guid as message_guid, m.text, m.date, m.handle_id, m.is_from_me, m.cache_has_attachments, m.attributedBody FROM message m WHERE ROWID in (SELECT message_id FROM chat_message_join WHERE chat_id in (select ROWID FROM chat WHERE guid='$guid')) ORDER BY m.date DESC) LEFT JOIN handle h on handle_id=h.ROWID) LEFT JOIN message_attachment_join mj on MESSAGE_ROWID=mj.message_id) LEFT JOIN attachment a on a.ROWID=attachment_id  ORDER BY date DESC, MESSAGE_ROWID DESC, attachment_id ASC"
 
-# Runs a command three times under /usr/bin/time -v; prints the median "seconds peak_kB".
+# Runs a command three times under /usr/bin/time -v; prints the median "seconds cpu_seconds
+# peak_kB".
 runs=3
 measure() {
   local log="$work/time.log" results="$work/results"
@@ -35,18 +38,19 @@ measure() {
     /usr/bin/time -v "$@" >/dev/null 2>"$log" || { echo "failed: $*" >&2; tail -3 "$log" >&2; exit 1; }
     awk -F': ' '
       /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i] }
+      /User time/ || /System time/ { cpu += $2 }
       /Maximum resident set size/ { kb = $2 }
-      END { printf "%.3f %d\n", s, kb }' "$log" >>"$results"
+      END { printf "%.3f %.2f %d\n", s, cpu, kb }' "$log" >>"$results"
   done
   sort -n "$results" | sed -n "$(((runs + 1) / 2))p"
 }
 
-read -r shell_s shell_kb < <(measure sqlite3 -readonly -csv "$device/var/mobile/Library/SMS/sms.db" "$query")
-printf "%-14s %9s %9s %12s %9s\n" "command" "seconds" "peak MB" "messages/s" "ratio"
-printf "%-14s %9.2f %9.1f %12.0f %9s\n" "sqlite3 shell" "$shell_s" "$(echo "$shell_kb / 1024" | bc -l)" \
-  "$(echo "$n / $shell_s" | bc -l)" "1.00"
+read -r shell_s shell_cpu shell_kb < <(measure sqlite3 -readonly -csv "$device/var/mobile/Library/SMS/sms.db" "$query")
+printf "%-14s %9s %9s %9s %12s %9s\n" "N = $n" "seconds" "cpu s" "peak MB" "messages/s" "ratio"
+printf "%-14s %9.2f %9.2f %9.1f %12.0f %9s\n" "sqlite3 shell" "$shell_s" "$shell_cpu" \
+  "$(echo "$shell_kb / 1024" | bc -l)" "$(echo "$n / $shell_s" | bc -l)" "1.00"
 for format in text csv pdf; do
-  read -r s kb < <(measure "$vexlo" export Generated --device "$device" --format "$format" --name "bench-$format" --replace)
-  printf "%-14s %9.2f %9.1f %12.0f %9.2f\n" "export $format" "$s" "$(echo "$kb / 1024" | bc -l)" \
-    "$(echo "$n / $s" | bc -l)" "$(echo "$s / $shell_s" | bc -l)"
+  read -r s cpu kb < <(measure "$vexlo" export Bench --device "$device" --format "$format" --name "bench-$format" --replace)
+  printf "%-14s %9.2f %9.2f %9.1f %12.0f %9.2f\n" "export $format" "$s" "$cpu" \
+    "$(echo "$kb / 1024" | bc -l)" "$(echo "$n / $s" | bc -l)" "$(echo "$s / $shell_s" | bc -l)"
 done

@@ -1,6 +1,7 @@
 #include "libvexlo/VXReportFormat.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VexloUtilsFiles.h"
@@ -38,8 +39,19 @@ std::optional<VXReportFormat> VXReportFormat::parse(const ns::Value& format, ns:
   return VXReportFormat{entry->first, splitAtCommas(*entry->second.string())};
 }
 
-VXReportDateText::VXReportDateText() : formatter_(std::make_unique<ns::DateFormatter>()) {
-  formatter_->setDateFormat(kVXReportDatePattern);
+// The day part and the time part make up the whole pattern.
+static_assert(std::string_view(kVXReportDatePattern).starts_with(kVXReportDayPattern) &&
+              std::string_view(kVXReportDatePattern).ends_with(kVXReportTimePattern) &&
+              std::string_view(kVXReportDayPattern).size() +
+                      std::string_view(kVXReportTimePattern).size() ==
+                  std::string_view(kVXReportDatePattern).size());
+
+VXReportDateText::VXReportDateText()
+    : days_(std::make_unique<ns::DateFormatter>()),
+      times_(std::make_unique<ns::DateFormatter>()),
+      timeTexts_(24 * 60) {
+  days_->setDateFormat(kVXReportDayPattern);
+  times_->setDateFormat(kVXReportTimePattern);
 }
 
 VXReportDateText::~VXReportDateText() = default;
@@ -48,19 +60,24 @@ const std::string& VXReportDateText::text(const ns::Value& value) {
   auto date = value.date();
   if (!date || !std::isfinite(date->secondsSince1970) || std::abs(date->secondsSince1970) > 1e15)
     return empty_;
-  // Zone offsets are whole minutes, so one UTC minute is one local minute.
-  auto minute = static_cast<int64_t>(std::floor(date->secondsSince1970 / 60.0));
+  const auto minute = static_cast<int64_t>(std::floor(date->secondsSince1970 / 60.0));
   // Records come in date order, so most dates fall in the minute of the record before.
-  if (last_ && minute == lastMinute_) return *last_;
-  auto it = byMinute_.find(minute);
-  if (it == byMinute_.end()) {
-    if (byMinute_.size() > 100000) byMinute_.clear();
-    // The minute's own start: the text can never run into the next minute.
-    it = byMinute_.emplace(minute, formatter_->stringFromDate(ns::Date{minute * 60.0})).first;
-  }
+  if (haveLast_ && minute == lastMinute_) return text_;
+  // The minute's own start: the text can never run into the next minute.
+  const ns::Date start{static_cast<double>(minute) * 60.0};
+  const auto offsetMinutes = static_cast<int64_t>(std::floor(days_->zoneOffsetAt(start) / 60.0));
+  const int64_t local = minute + offsetMinutes;
+  const int64_t day = local >= 0 ? local / 1440 : (local - 1439) / 1440;
+  const auto minuteOfDay = static_cast<size_t>(local - day * 1440);
+  auto found = dayTexts_.find(day);
+  if (found == dayTexts_.end()) found = dayTexts_.emplace(day, days_->stringFromDate(start)).first;
+  std::string& time = timeTexts_[minuteOfDay];
+  if (time.empty()) time = times_->stringFromDate(start);
+  text_ = found->second;
+  text_ += time;
   lastMinute_ = minute;
-  last_ = &it->second;
-  return *last_;
+  haveLast_ = true;
+  return text_;
 }
 
 const std::string* VXAttachmentPath(const ns::Dictionary* record, const ns::Value& value) {

@@ -15,7 +15,11 @@ namespace ns {
 class DateFormatter;
 }
 
-// The report date pattern: calendar year ("yyyy"), 12-hour clock with the AM/PM marker.
+// The report date pattern: calendar year ("yyyy"), 12-hour clock with the AM/PM marker. Its day
+// part and its time part are formatted apart (a conversation has few days and at most 1,440
+// minutes of the day), and together they are the whole pattern.
+inline constexpr const char* kVXReportDayPattern = "EEE, MM-dd-yyyy ";
+inline constexpr const char* kVXReportTimePattern = "hh:mm aa";
 inline constexpr const char* kVXReportDatePattern = "EEE, MM-dd-yyyy hh:mm aa";
 inline constexpr const char* kVXDateField = "Date";
 
@@ -30,23 +34,27 @@ struct VXReportFormat {
   static std::optional<VXReportFormat> parse(const ns::Value& format, ns::Error* error);
 };
 
-// Formats report dates with a formatter of the report's own, set to the report pattern in the
-// device's zone and locale as they are when the report starts: the process's shared formatter
-// is restyled by the screens while a report runs, so it is not used here. Dates are truncated
-// to the minute, never rounded; dates repeat per minute in a conversation and the pattern shows
-// no seconds, so each minute's text is made once.
+// Formats report dates with formatters of the report's own, in the device's zone and locale as
+// they are when the report starts: the process's shared formatter is restyled by the screens
+// while a report runs, so it is not used here. Dates are truncated to the minute, never rounded.
+// The text of a date is its local day's text followed by its local minute's text, each made once
+// per report, so a conversation of a million messages formats a few thousand dates.
 class VXReportDateText {
  public:
   VXReportDateText();
   ~VXReportDateText();
-  // The text of a "Date" value; a value that is not a date gives empty text.
+  // The text of a "Date" value, valid until the next call; a value that is not a date gives
+  // empty text.
   const std::string& text(const ns::Value& value);
 
  private:
-  std::unique_ptr<ns::DateFormatter> formatter_;
+  std::unique_ptr<ns::DateFormatter> days_;
+  std::unique_ptr<ns::DateFormatter> times_;
+  std::unordered_map<int64_t, std::string> dayTexts_;  // by local day since 1970
+  std::vector<std::string> timeTexts_;                 // by local minute of the day
   int64_t lastMinute_ = 0;
-  const std::string* last_ = nullptr;
-  std::unordered_map<int64_t, std::string> byMinute_;
+  bool haveLast_ = false;
+  std::string text_;
   std::string empty_;
 };
 

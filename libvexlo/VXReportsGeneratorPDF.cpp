@@ -2,11 +2,13 @@
 // 250-point columns; text wraps in its column, attachments show as thumbnails, pages break at the
 // bottom limit and every page with a cell carries its number.
 #include <algorithm>
+#include <thread>
 
 #include "libvexlo/VXProgress.h"
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VXReportsGeneratorPDFCells.h"
+#include "libvexlo/VXReportsGeneratorPDFShaping.h"
 #include "libvexlo/VXReportsRecordSource.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "libvexlo/VexloUtilsImages.h"
@@ -56,12 +58,11 @@ class RowLayout {
   RowLayout(VXReportsGenerator& generator, graphics::PDFContext& context, double y)
       : generator_(generator), context_(context), y_(y) {}
 
-  void addRow(VXPDFCellMaker& cells, const ns::Dictionary& record,
-              const std::vector<std::string>& fields) {
+  void addRow(VXPDFCellMaker& cells, VXPDFShaping::Row& contents) {
     double x = 0;
     double tallest = 0;
-    for (const auto& field : fields) {
-      VXPDFCell cell = cells.cell(record, field, record.get(field));
+    for (VXPDFCellContent& content : contents) {
+      VXPDFCell cell = cells.finish(content);
       CGSize size = cell.size();
       if (size.height + y_ > kBottomLimit) newPage();
       if (cell.text && size.height > kBottomLimit - kTop) {
@@ -195,16 +196,29 @@ std::optional<ns::Error> VXReportsGenerator::generatePDFReport(const std::string
   VXReportDateText dates;
   VXPDFCellMaker cells(cellFont, kColumnWidth, dates);
   RowLayout rows(*this, *context, y);
+  // Texts are shaped on a thread per core while this thread reads the records and draws the
+  // rows in order.
   int64_t written = 0;
+  VXPDFShaping shaping(cells, std::max(1u, std::thread::hardware_concurrency()));
+  const VXPDFShaping::Draw draw = [&](VXPDFShaping::Row& row) {
+    rows.addRow(cells, row);
+    VXProgress::tick(++written);
+  };
   ns::Error readError;
-  if (!VXForEachRecord(
-          records,
-          [&](const ns::Dictionary& record) {
-            rows.addRow(cells, record, reportFormat->fields);
-            VXProgress::tick(++written);
-            return true;
-          },
-          &readError)) {
+  const bool read = VXForEachRecord(
+      records,
+      [&](const ns::Dictionary& record) {
+        VXPDFShaping::Row row;
+        row.reserve(reportFormat->fields.size());
+        for (const std::string& field : reportFormat->fields) {
+          row.push_back(cells.take(record, field, record.get(field)));
+        }
+        shaping.add(std::move(row), draw);
+        return true;
+      },
+      &readError);
+  if (read) shaping.finish(draw);
+  if (!read) {
     // The unfinished document is abandoned with its temporary file.
     VXLogError("Error while reading the records. Error: %@", readError.underlyingMessage());
     return readError;

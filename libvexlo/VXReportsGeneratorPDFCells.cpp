@@ -5,6 +5,8 @@
 #include "libvexlo/VexloUtilsImages.h"
 #include "platform/foundation/Log.h"
 
+using Kind = VXPDFCellContent::Kind;
+
 graphics::CGSize VXPDFCell::size() const {
   if (text) return text->size();
   if (image) return image->size();
@@ -14,27 +16,60 @@ graphics::CGSize VXPDFCell::size() const {
 VXPDFCellMaker::VXPDFCellMaker(const graphics::UIFont& font, double width, VXReportDateText& dates)
     : font_(font), width_(width), dates_(dates) {}
 
-VXPDFCell VXPDFCellMaker::textCell(const std::string& text) {
-  if (text.empty()) return {};
-  return {
-      graphics::cachedTextLayout(text, font_, width_, graphics::NSLineBreakMode::ByWordWrapping),
-      nullptr};
+VXPDFCellContent VXPDFCellMaker::take(const ns::Dictionary& record, const std::string& field,
+                                      const ns::Value* value) {
+  VXPDFCellContent content;
+  if (!value) return content;
+  if (field == kVXDateField) {
+    content.text = dates_.text(*value);
+  } else if (const std::string* text = value->string()) {
+    content.text = *text;
+    if (const std::string* path = VXAttachmentPath(&record, *value)) {
+      if (VexloUtils::isImageFile(*path)) content.kind = Kind::ImageFile;
+      if (VexloUtils::isPDFFile(*path)) content.kind = Kind::PDFFile;
+      if (content.kind != Kind::Empty) return content;
+    }
+  } else if (auto image = value->objectAs<graphics::UIImage>()) {
+    content.kind = Kind::Image;
+    content.image = std::move(image);
+    return content;
+  } else if (value->isNumber()) {
+    content.text = value->description();
+  }
+  if (!content.text.empty()) content.kind = Kind::Text;
+  return content;
+}
+
+void VXPDFCellMaker::shape(VXPDFCellContent& content) const {
+  if (content.kind == Kind::Text) {
+    content.layout = graphics::TextLayout::portable(content.text, font_, width_);
+  }
+}
+
+VXPDFCell VXPDFCellMaker::finish(VXPDFCellContent& content) {
+  switch (content.kind) {
+    case Kind::Empty:
+      return {};
+    case Kind::Text:
+      if (content.layout) return {std::move(content.layout), nullptr};
+      return {graphics::cachedTextLayout(content.text, font_, width_,
+                                         graphics::NSLineBreakMode::ByWordWrapping),
+              nullptr};
+    case Kind::ImageFile:
+      return {nullptr, attachmentThumbnail(content.text, false)};
+    case Kind::PDFFile:
+      return {nullptr, attachmentThumbnail(content.text, true)};
+    case Kind::Image:
+      return {nullptr, std::move(content.image)};
+  }
+  return {};
 }
 
 VXPDFCell VXPDFCellMaker::cell(const ns::Dictionary& record, const std::string& field,
                                const ns::Value* value) {
-  if (!value) return {};
-  if (field == kVXDateField) return textCell(dates_.text(*value));
-  if (const std::string* text = value->string()) {
-    if (const std::string* path = VXAttachmentPath(&record, *value)) {
-      if (VexloUtils::isImageFile(*path)) return {nullptr, attachmentThumbnail(*path, false)};
-      if (VexloUtils::isPDFFile(*path)) return {nullptr, attachmentThumbnail(*path, true)};
-    }
-    return textCell(*text);
-  }
-  if (auto image = value->objectAs<graphics::UIImage>()) return {nullptr, image};
-  if (value->isNumber()) return textCell(value->description());
-  return {};
+  VXPDFCellContent content = take(record, field, value);
+  shape(content);
+  return finish(content);
 }
 
 std::shared_ptr<graphics::UIImage> VXPDFCellMaker::attachmentThumbnail(const std::string& path,

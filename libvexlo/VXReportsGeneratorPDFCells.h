@@ -1,5 +1,9 @@
 // What a PDF report's cell shows for one field value: wrapped text, a thumbnail or an image
-// object, or nothing. Attachment thumbnails are made once per file for the whole report.
+// object, or nothing. A cell is made in three steps on up to three threads: its content is taken
+// out of the record where the records are read (take), its text is shaped on a shaping thread
+// (shape), and the drawing thread finishes it (finish): thumbnails, made once per file for the
+// whole report, and texts that only pango can lay out, whose layouts stay on the thread that
+// draws them.
 #pragma once
 
 #include <memory>
@@ -19,16 +23,33 @@ struct VXPDFCell {
   graphics::CGSize size() const;
 };
 
+// A cell's content, out of its record.
+struct VXPDFCellContent {
+  enum class Kind { Empty, Text, ImageFile, PDFFile, Image } kind = Kind::Empty;
+  std::string text;  // the text, or the attachment's path
+  std::shared_ptr<graphics::UIImage> image;
+  // Set by shape() for text that shaped words can lay out.
+  std::shared_ptr<const graphics::TextLayout> layout;
+};
+
 class VXPDFCellMaker {
  public:
   // Text is wrapped within width in font; dates go through the report's date texts.
   VXPDFCellMaker(const graphics::UIFont& font, double width, VXReportDateText& dates);
 
-  // The cell of a field's value in a record; value is null for a field the record lacks.
+  // The content of a field's value in a record; value is null for a field the record lacks.
+  // On the thread that reads the records (it uses the report's date texts).
+  VXPDFCellContent take(const ns::Dictionary& record, const std::string& field,
+                        const ns::Value* value);
+  // Shapes the content's text when shaped words can lay it out. On any thread.
+  void shape(VXPDFCellContent& content) const;
+  // The finished cell. On the drawing thread.
+  VXPDFCell finish(VXPDFCellContent& content);
+
+  // All three steps at once, on one thread.
   VXPDFCell cell(const ns::Dictionary& record, const std::string& field, const ns::Value* value);
 
  private:
-  VXPDFCell textCell(const std::string& text);
   std::shared_ptr<graphics::UIImage> attachmentThumbnail(const std::string& path, bool isPDF);
 
   graphics::UIFont font_;

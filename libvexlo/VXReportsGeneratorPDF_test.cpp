@@ -215,6 +215,29 @@ TEST_F(PDFReportTest, RowsStartTogetherAndTheNextRowFollowsTheTallestCell) {
   EXPECT_NEAR(bob->rect.minY() - ann->rect.minY(), height + 10, 0.5);
 }
 
+// Texts are shaped on worker threads, batch by batch, and drawn by one thread: the rows keep
+// the records' order, whether shaped words or pango lay them out.
+TEST_F(PDFReportTest, RowsShapedOnWorkersAreDrawnInRecordOrder) {
+  ns::Array records;
+  const int count = 700;  // several batches
+  for (int i = 0; i < count; ++i) {
+    records.push_back(message("Ann", i % 3 ? "plain" + std::to_string(i)
+                                           : "(caf\u00e9)" + std::to_string(i)));
+  }
+  Result r = generate(records);
+  ASSERT_TRUE(r.document);
+  std::vector<int> order;
+  for (int page = 0; page < r.document->pageCount(); ++page) {
+    for (auto& w : words(*r.document, page)) {
+      for (const std::string prefix : {"plain", "(caf\u00e9)"}) {
+        if (w.text.starts_with(prefix)) order.push_back(std::stoi(w.text.substr(prefix.size())));
+      }
+    }
+  }
+  ASSERT_EQ(order.size(), static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
+}
+
 TEST_F(PDFReportTest, PagesBreakAtTheLimitAndEachPageWithCellsIsNumberedOnce) {
   ns::Array records;
   for (int i = 0; i < 120; ++i) records.push_back(message("Ann", "line " + std::to_string(i)));

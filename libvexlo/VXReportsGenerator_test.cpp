@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -258,6 +259,29 @@ TEST_F(ReportEngineTest, RestylingTheSharedFormatterDoesNotReachARunningReport) 
   EXPECT_EQ(report("Chat.csv"),
             "Name,Text,Date\nAnn,m0,\"Mon, 12-07-2026 06:47 PM\"\nAnn,m1,\"Mon, 12-07-2026 07:47 "
             "PM\"\nAnn,m2,\"Mon, 12-07-2026 08:47 PM\"\n");
+}
+
+// A date's text is its local day's text and its local minute's text, made once each: it must
+// read as the whole pattern does, across midnight, the year's end and daylight-saving changes.
+TEST_F(ReportEngineTest, DateTextsMatchTheWholePattern) {
+  ns::DateFormatter whole;
+  whole.setDateFormat(kVXReportDatePattern);
+  VXReportDateText texts;
+  const double starts[] = {
+      1796687220,  // 7 December 2026, New York
+      1798761540,  // the last minute of 2026 in UTC, 18:59 in New York
+      1798779540,  // 23:59 on 31 December 2026 in New York
+      1772953200,  // 8 March 2026 02:00 EST: clocks go forward
+      1793512800,  // 1 November 2026 02:00 EDT: clocks go back
+      -86460,      // before 1970
+  };
+  for (double start : starts) {
+    for (double step = -7200; step <= 7200; step += 59.5) {
+      const ns::Date date{start + step};
+      EXPECT_EQ(texts.text(date), whole.stringFromDate(ns::Date{std::floor(date.secondsSince1970 / 60) * 60}))
+          << std::fixed << date.secondsSince1970;
+    }
+  }
 }
 
 // Records that could not all be read make no report: a report that silently lacks messages

@@ -1,7 +1,11 @@
 #include "libvexlo/VexloUtilsMessages.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 
 #include "libvexlo/VXAttributedBody.h"
@@ -279,6 +283,56 @@ class ConversationRows {
   bool hasMultiMediaAttachments_ = false;
 };
 
+// Batches of records on their way from the reading thread to the writing one.
+constexpr size_t kBatchSize = 512;
+constexpr size_t kBatchesAhead = 4;
+
+class RecordBatches {
+ public:
+  // Hands a batch over (leaving batch empty); waits while kBatchesAhead wait. False once the
+  // taker stopped.
+  bool put(std::vector<ns::Dictionary>& batch) {
+    std::unique_lock lock(mutex_);
+    space_.wait(lock, [&] { return stopped_ || waiting_.size() < kBatchesAhead; });
+    if (stopped_) return false;
+    waiting_.push_back(std::move(batch));
+    batch.clear();
+    batch.reserve(kBatchSize);
+    ready_.notify_one();
+    return true;
+  }
+  // No more batches will come.
+  void finish() {
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    ready_.notify_one();
+  }
+  // The next batch; false when all were taken and no more will come.
+  bool take(std::vector<ns::Dictionary>& batch) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return finished_ || !waiting_.empty(); });
+    if (waiting_.empty()) return false;
+    batch = std::move(waiting_.front());
+    waiting_.pop_front();
+    space_.notify_one();
+    return true;
+  }
+  // The taker wants no more: the putter stops at its next batch.
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    waiting_.clear();
+    space_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_, space_;
+  std::deque<std::vector<ns::Dictionary>> waiting_;  // guarded by mutex_
+  bool finished_ = false;                             // guarded by mutex_
+  bool stopped_ = false;                              // guarded by mutex_
+};
+
 // The whole-conversation road's records for the report engine, read when the engine asks.
 class ConversationSource : public VXRecordSource {
  public:
@@ -292,19 +346,42 @@ class ConversationSource : public VXRecordSource {
     VXLogInfo("Getting all messages for GUIDs => %@", guidArray(conversation_->chat().guids));
     ConversationRows rows(*conversation_, excluded_, order_);
     std::string problem;
-    ns::Dictionary record;
-    if (rows.start(&problem)) {
-      while (rows.next(record, &problem)) {
-        if (!visit(record)) return true;
+    bool read = rows.start(&problem);
+    if (read) {
+      // Reading and writing overlap: a thread of its own steps the statement and makes the
+      // records, a batch at a time, while this thread hands the batches before them on. At most
+      // kBatchesAhead batches wait, so memory stays flat.
+      RecordBatches batches;
+      std::thread reader([&] {
+        std::vector<ns::Dictionary> batch;
+        ns::Dictionary record;
+        while (rows.next(record, &problem)) {
+          batch.push_back(std::move(record));
+          if (batch.size() == kBatchSize && !batches.put(batch)) break;
+        }
+        if (!batch.empty()) batches.put(batch);
+        batches.finish();
+      });
+      std::vector<ns::Dictionary> batch;
+      bool going = true;
+      while (going && batches.take(batch)) {
+        for (const ns::Dictionary& each : batch) {
+          if (!visit(each)) {
+            going = false;
+            break;
+          }
+        }
       }
-      if (!rows.failed()) return true;
+      batches.stop();
+      reader.join();
+      read = going ? !rows.failed() : true;
     }
-    if (error) {
+    if (!read && error) {
       *error = ns::Error::withMessage(
           kMessageDatabaseError,
           ns::stringWithFormat("The message database could not be read: %@", problem));
     }
-    return false;
+    return read;
   }
 
   std::string description() const override {

@@ -56,14 +56,20 @@ enum class ReportSaving {
   Replace,    // the new report replaces it in the same step that puts it in place
 };
 
-// Generates the request's report (see VXReportsGenerator) and puts it in place in one step: the
-// report is written under a temporary name in the report folder and then renamed to its name,
-// so an earlier report of that name is never removed before the new one is complete, and of two
-// processes creating the same name at once exactly one succeeds. The screen's "Replace" and
-// `vexlo export --replace` both come here. Exactly one block is called, on the calling thread.
-void saveReport(const ns::Dictionary& request, ReportSaving saving,
-                const std::function<void(const std::string& path)>& success,
-                const std::function<void(const ns::Error& error)>& failure);
+using ReportSuccess = std::function<void(const std::string& path)>;
+using ReportFailure = std::function<void(const ns::Error& error)>;
+// Writes the report of a request, as VXReportsGenerator::generateReport does (the default).
+using ReportWriter = std::function<void(const ns::Dictionary& request, const ReportSuccess& success,
+                                        const ReportFailure& failure)>;
+
+// Generates the request's report and puts it in place in one step: the report is written (by
+// `write`, given the request with a temporary name) in the report folder and then renamed to its
+// name, so an earlier report of that name is never removed before the new one is complete, and
+// of two processes creating the same name at once exactly one succeeds. The screen's "Replace"
+// and `vexlo export --replace` both come here. Exactly one block is called, on the calling
+// thread.
+void saveReport(const ns::Dictionary& request, ReportSaving saving, const ReportSuccess& success,
+                const ReportFailure& failure, const ReportWriter& write = {});
 
 // Application type names and host bundle identifiers, by code.
 std::string appTypeName(int64_t appType);

@@ -46,9 +46,8 @@ std::string baseNameForFormat(const std::string& name, int64_t fileFormat) {
   return name;
 }
 
-void saveReport(const ns::Dictionary& request, ReportSaving saving,
-                const std::function<void(const std::string& path)>& success,
-                const std::function<void(const ns::Error& error)>& failure) {
+void saveReport(const ns::Dictionary& request, ReportSaving saving, const ReportSuccess& success,
+                const ReportFailure& failure, const ReportWriter& write) {
   const ns::Value* formatCode = request.get("FILE_FORMAT");
   const int64_t fileFormat = formatCode ? formatCode->integerValue() : VXFileFormatPDF;
   const ns::Value* given = request.get("FILE_NAME");
@@ -75,9 +74,13 @@ void saveReport(const ns::Dictionary& request, ReportSaving saving,
   std::string written;
   ns::Error error;
   bool failed = false;
-  VXReportsGenerator::sharedInstance().generateReport(
-      staged, [&](const std::string& path) { written = path; },
-      [&](const ns::Error& e) { error = e, failed = true; });
+  const ReportSuccess wrote = [&](const std::string& path) { written = path; };
+  const ReportFailure refused = [&](const ns::Error& e) { error = e, failed = true; };
+  if (write) {
+    write(staged, wrote, refused);
+  } else {
+    VXReportsGenerator::sharedInstance().generateReport(staged, wrote, refused);
+  }
   if (failed || written.empty()) {
     if (!failed) error = ns::Error::withMessage(VXErrorUnableToCreate, "Unable to generate.");
     if (failure) failure(error);

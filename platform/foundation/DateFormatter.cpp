@@ -210,4 +210,20 @@ std::string DateFormatter::stringFromDate(Date date) const {
   return result;
 }
 
+double DateFormatter::zoneOffsetAt(Date date) const {
+  if (!std::isfinite(date.secondsSince1970)) return 0;
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->stale) {
+    impl_->formatter = buildFormatter(impl_->settings);
+    impl_->stale = false;
+  }
+  if (!impl_->formatter) return 0;
+  int32_t raw = 0, daylight = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  impl_->formatter->getTimeZone().getOffset(std::floor(date.secondsSince1970 * 1000.0), false, raw,
+                                            daylight, status);
+  if (U_FAILURE(status)) return 0;
+  return static_cast<double>(raw + daylight) / 1000.0;
+}
+
 }  // namespace ns

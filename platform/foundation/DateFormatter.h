@@ -56,6 +56,10 @@ class DateFormatter {
   // not a finite number.
   std::string stringFromDate(Date date) const;
 
+  // The offset of the formatter's time zone from UTC at the date, in seconds, daylight saving
+  // included; 0 when there is nothing to format with.
+  double zoneOffsetAt(Date date) const;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -52,11 +52,7 @@ TextLayout::TextLayout(const std::string& text, const UIFont& font, double width
     runs_ = WordRuns::make(threadContext(), text, font, width);
   }
   if (runs_) {
-    size_ = {std::max(0.0, std::ceil(runs_->width() - kEpsilon)),
-             std::max(0.0, std::ceil(runs_->lineHeight() * static_cast<double>(runs_->lineCount()) -
-                                     kEpsilon))};
-    for (size_t i = 0; i < runs_->lineCount(); ++i)
-      lines_.push_back({runs_->lineHeight() * static_cast<double>(i), runs_->lineHeight()});
+    takeRuns(std::move(*runs_));
     return;
   }
   // Invalid UTF-8 would make pango refuse the whole text; it is shown with replacements.
@@ -101,6 +97,37 @@ TextLayout::TextLayout(const std::string& text, const UIFont& font, double width
   if (singleLine && !unlimited(width)) w = std::min(w, width);
   const double h = lines_.empty() ? 0 : lines_.back().top + lines_.back().height;
   size_ = {std::max(0.0, w), std::max(0.0, std::ceil(h - kEpsilon))};
+}
+
+void TextLayout::takeRuns(WordRuns runs) {
+  runs_ = std::move(runs);
+  size_ = {std::max(0.0, std::ceil(runs_->width() - kEpsilon)),
+           std::max(0.0, std::ceil(runs_->lineHeight() * static_cast<double>(runs_->lineCount()) -
+                                   kEpsilon))};
+  for (size_t i = 0; i < runs_->lineCount(); ++i)
+    lines_.push_back({runs_->lineHeight() * static_cast<double>(i), runs_->lineHeight()});
+}
+
+std::shared_ptr<const TextLayout> TextLayout::portable(const std::string& text, const UIFont& font,
+                                                       double width) {
+  // Texts repeat (names, dates, "ok"); the cache is emptied when large, so it stays small.
+  thread_local std::unordered_map<std::string, std::shared_ptr<const TextLayout>> cache;
+  std::string key = font.descriptionText();
+  key += '\x1f';
+  key.append(reinterpret_cast<const char*>(&width), sizeof width);
+  key += '\x1f';
+  key += text;
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  std::shared_ptr<TextLayout> layout;
+  if (!unlimited(width)) {
+    if (auto runs = WordRuns::make(threadContext(), text, font, width)) {
+      layout.reset(new TextLayout);
+      layout->takeRuns(std::move(*runs));
+    }
+  }
+  if (cache.size() >= kCacheCapacity) cache.clear();
+  cache.emplace(std::move(key), layout);
+  return layout;
 }
 
 void TextLayout::layOutPart(const UIFont& font, double width, NSLineBreakMode mode,

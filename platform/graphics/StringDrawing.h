@@ -41,6 +41,12 @@ class TextLayout {
   TextLayout(const TextLayout&) = delete;
   TextLayout& operator=(const TextLayout&) = delete;
 
+  // Plain left-aligned text wrapped at words within width, laid out from shaped words alone;
+  // null when the text needs pango. Such a layout holds no pango object: it may be made on one
+  // thread and measured and drawn on another. Repeated texts come from this thread's cache.
+  static std::shared_ptr<const TextLayout> portable(const std::string& text, const UIFont& font,
+                                                    double width);
+
   // The size of all lines, rounded up to whole points.
   CGSize size() const { return size_; }
   const std::vector<Line>& lines() const { return lines_; }
@@ -53,6 +59,8 @@ class TextLayout {
   }
 
  private:
+  TextLayout() = default;
+  void takeRuns(WordRuns runs);
   // Plain left-aligned word-wrapped text is laid out from shaped words; the rest by pango. A long
   // text is laid out in several pango layouts of whole paragraphs, stacked: pango's cost for one
   // layout grows with the square of its paragraphs.

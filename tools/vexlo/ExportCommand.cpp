@@ -146,7 +146,7 @@ int runExport(const std::string& folder, const ExportOptions& options) {
   progress.done(std::to_string(records->count()) + " records");
   if (written.empty()) {
     if (records->empty()) return fail("Unable to load messages.");
-    if (failure.code == EEXIST) {
+    if (failure.domain == ns::NSPOSIXErrorDomain && failure.code == EEXIST) {
       return fail(alreadyExists(VexloUtils::reportFileName(name, fileFormat)));
     }
     return fail("the report could not be written: " + failureReason(failure));

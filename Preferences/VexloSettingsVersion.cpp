@@ -14,7 +14,9 @@ namespace VexloSettingsVersion {
 namespace {
 
 std::optional<std::string> runThroughShell(const std::string& commandLine) {
-  FILE* pipe = popen(commandLine.c_str(), "r");
+  // The query's complaint about a package that is not installed stays off the process's error
+  // stream: a missing package is not an error here.
+  FILE* pipe = popen((commandLine + " 2>/dev/null").c_str(), "r");
   if (!pipe) return std::nullopt;
   std::string output;
   char piece[1024];  // at most 1023 bytes and a terminator at a time

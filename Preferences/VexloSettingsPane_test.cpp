@@ -19,6 +19,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/notify/Notify.h"
+#include "platform/quicklook/QLPreviewController.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
@@ -272,6 +273,29 @@ TEST_F(ReportsTest, GroupsCountDeleteAndAnnounce) {
   dispatch::runMainLoopUntil([] { return false; }, 0.2);
   EXPECT_EQ(heard.size(), 2u);
   notify::removeObserver(token);
+}
+
+TEST_F(ReportsTest, PreviewShowsTheTappedReportAndForgetsItWhenDismissed) {
+  const std::string path = addReport(device::kMessages, "Trip.txt");
+  auto page = showReports();
+  ASSERT_TRUE(page);
+  // The list is built on screen under the progress display, which goes a second later.
+  page->specifiers();
+  dispatch::runMainLoopUntil([] { return false; }, 1.3);
+  EXPECT_FALSE(navigation->presentedViewController());
+  ASSERT_TRUE(page->tableView()->tapRow({0, 0}));
+  dispatch::runMainLoopUntil([] { return false; }, 0.3);
+  auto preview = std::dynamic_pointer_cast<quicklook::QLPreviewController>(
+      navigation->presentedViewController());
+  ASSERT_TRUE(preview) << (navigation->presentedViewController()
+                               ? navigation->presentedViewController()->className()
+                               : "nothing");
+  EXPECT_EQ(preview->currentItemPath(), path);
+  EXPECT_EQ(page->previewFilePath(), path);
+  preview->done();
+  dispatch::runMainLoopUntil([] { return false; }, 0.3);
+  EXPECT_FALSE(navigation->presentedViewController());
+  EXPECT_FALSE(page->previewFilePath());
 }
 
 TEST_F(ReportsTest, LeavingThePageRestoresTheBars) {

@@ -1,10 +1,10 @@
 // The transcript hooks of system 10 and later, on CKChatController and the navigation bar's
 // canvas controller.
+#include "platform/foundation/Log.h"
 #include "vexlo/VexloBootstrap.h"
 #include "vexlo/VexloHooks.h"
 #include "vexlo/VexloSelectionActions.h"
 #include "vexlo/VexloState.h"
-#include "platform/foundation/Log.h"
 
 namespace {
 
@@ -17,8 +17,15 @@ constexpr const char* kInput = "CKChatInputController";
 constexpr const char* kChat = "CKChatController";
 constexpr const char* kNavbar = "CKNavbarCanvasViewController";
 
-IMP deferredDismissOriginal, keyboardHidingOriginal, backOriginal, didSelectOriginal,
-    didDeselectOriginal, layoutOriginal, buttonPressedOriginal;
+// The previous implementations. Never destroyed: hooks stay for the life of the process, and a
+// hooked method may still run on another thread while the process exits.
+IMP& deferredDismissOriginal = previousImplementationSlot();
+IMP& keyboardHidingOriginal = previousImplementationSlot();
+IMP& backOriginal = previousImplementationSlot();
+IMP& didSelectOriginal = previousImplementationSlot();
+IMP& didDeselectOriginal = previousImplementationSlot();
+IMP& layoutOriginal = previousImplementationSlot();
+IMP& buttonPressedOriginal = previousImplementationSlot();
 
 const char kButtonKey = 0;  // the extension's button, associated with the canvas controller
 
@@ -113,11 +120,12 @@ void installChatControllerHooks() {
   // Added over the inherited callbacks, so they must run the inherited ones too: the host's own
   // appearance work would be lost otherwise.
   objc::Class* navbar = objc::objc_getClass(kNavbar);
-  add(kNavbar, "viewDidDisappear:", [navbar](const id& self, std::string_view cmd, const Args& args) {
-    ns::Value result = objc::sendSuper(self, navbar, cmd, args);
-    vexlo_state::withSelection([](vexlo_state::Selection& s) { s.shouldUpdateNavBar = false; });
-    return result;
-  });
+  add(kNavbar,
+      "viewDidDisappear:", [navbar](const id& self, std::string_view cmd, const Args& args) {
+        ns::Value result = objc::sendSuper(self, navbar, cmd, args);
+        vexlo_state::withSelection([](vexlo_state::Selection& s) { s.shouldUpdateNavBar = false; });
+        return result;
+      });
   add(kNavbar, "viewWillAppear:", [navbar](const id& self, std::string_view cmd, const Args& args) {
     ns::Value result = objc::sendSuper(self, navbar, cmd, args);
     objc::send(self, "updateNavigationButtons");
@@ -139,8 +147,8 @@ void installChatControllerHooks() {
         return result;
       },
       &buttonPressedOriginal);
-  add(kNavbar, "selectOrDeselectAllButtonClicked:",
-      [](const id& self, std::string_view, const Args&) {
+  add(kNavbar,
+      "selectOrDeselectAllButtonClicked:", [](const id& self, std::string_view, const Args&) {
         const bool all = vexlo_state::withSelection(
             [](vexlo_state::Selection& s) { return s.selctionMode == vexlo_state::kSelectAll; });
         objc::send(self, "setEditingMode:all:", {true, !all});

@@ -16,9 +16,17 @@ using objc::IMP;
 constexpr const char* kTranscript = "CKTranscriptCollectionViewController";
 constexpr const char* kTransition = "_UINavigationInteractiveTransition";
 
-IMP loadEarlierMessagesOriginal, loadMoreButtonOriginal, selectedItemsOriginal,
-    cellForItemOriginal, isEditableOriginal, showMenuOriginal, shouldReceiveTouchOriginal,
-    simultaneousOriginal, shouldBeginOriginal;
+// The previous implementations. Never destroyed: hooks stay for the life of the process, and a
+// hooked method may still run on another thread while the process exits.
+IMP& loadEarlierMessagesOriginal = previousImplementationSlot();
+IMP& loadMoreButtonOriginal = previousImplementationSlot();
+IMP& selectedItemsOriginal = previousImplementationSlot();
+IMP& cellForItemOriginal = previousImplementationSlot();
+IMP& isEditableOriginal = previousImplementationSlot();
+IMP& showMenuOriginal = previousImplementationSlot();
+IMP& shouldReceiveTouchOriginal = previousImplementationSlot();
+IMP& simultaneousOriginal = previousImplementationSlot();
+IMP& shouldBeginOriginal = previousImplementationSlot();
 
 ns::Value selectionAsArray() {
   return vexlo_state::withSelection([](vexlo_state::Selection& s) {
@@ -39,8 +47,8 @@ IMP passThrough(IMP* original) {
 }  // namespace
 
 void installCommonMessagesHooks() {
-  add(kTranscript, "handleLoadMoreMessages:newCount:",
-      [](const id&, std::string_view, const Args& args) {
+  add(kTranscript,
+      "handleLoadMoreMessages:newCount:", [](const id&, std::string_view, const Args& args) {
         if (args.size() == 2)
           vexlo_state::shiftSelection(args[0].integerValue(), args[1].integerValue());
         return ns::Value();
@@ -68,8 +76,9 @@ void installCommonMessagesHooks() {
         return callOriginal(showMenuOriginal, self, cmd, args);
       },
       &showMenuOriginal);
-  hook(kTransition, "gestureRecognizer:shouldReceiveTouch:",
-       passThrough(&shouldReceiveTouchOriginal), &shouldReceiveTouchOriginal);
+  hook(kTransition,
+       "gestureRecognizer:shouldReceiveTouch:", passThrough(&shouldReceiveTouchOriginal),
+       &shouldReceiveTouchOriginal);
   hook(kTransition, "gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:",
        passThrough(&simultaneousOriginal), &simultaneousOriginal);
   hook(kTransition, "gestureRecognizerShouldBegin:", passThrough(&shouldBeginOriginal),

@@ -18,7 +18,12 @@ constexpr const char* kRecents = "MPRecentsTableViewController";
 // The Phone hooks keep their own copy of the main switch.
 bool isVexloEnabled() { return VexloSettings::sharedSettings().isVexloEnabled(); }
 
-IMP viewDidLoadOriginal, editingItemsOriginal, viewDidDisappearOriginal, viewWillAppearOriginal;
+// The previous implementations. Never destroyed: hooks stay for the life of the process, and a
+// hooked method may still run on another thread while the process exits.
+IMP& viewDidLoadOriginal = previousImplementationSlot();
+IMP& editingItemsOriginal = previousImplementationSlot();
+IMP& viewDidDisappearOriginal = previousImplementationSlot();
+IMP& viewWillAppearOriginal = previousImplementationSlot();
 
 IMP passThrough(IMP* original) {
   return [original](const id& self, std::string_view cmd, const Args& args) {
@@ -50,8 +55,7 @@ void installPhoneHooks() {
       &editingItemsOriginal);
   hook(kRecents, "viewDidDisappear:", passThrough(&viewDidDisappearOriginal),
        &viewDidDisappearOriginal);
-  hook(kRecents, "viewWillAppear:", passThrough(&viewWillAppearOriginal),
-       &viewWillAppearOriginal);
+  hook(kRecents, "viewWillAppear:", passThrough(&viewWillAppearOriginal), &viewWillAppearOriginal);
 }
 
 void vexloPhoneConstructor() {

@@ -13,9 +13,17 @@ using objc::IMP;
 
 constexpr const char* kController = "CKTranscriptController";
 
-IMP loadViewOriginal, viewDidDisappearOriginal, viewWillAppearOriginal,
-    updateNavigationButtonsOriginal, updateActionsToolbarItemsOriginal, cancelOriginal,
-    actionOriginal, didSelectOriginal, didDeselectOriginal;
+// The previous implementations. Never destroyed: hooks stay for the life of the process, and a
+// hooked method may still run on another thread while the process exits.
+IMP& loadViewOriginal = previousImplementationSlot();
+IMP& viewDidDisappearOriginal = previousImplementationSlot();
+IMP& viewWillAppearOriginal = previousImplementationSlot();
+IMP& updateNavigationButtonsOriginal = previousImplementationSlot();
+IMP& updateActionsToolbarItemsOriginal = previousImplementationSlot();
+IMP& cancelOriginal = previousImplementationSlot();
+IMP& actionOriginal = previousImplementationSlot();
+IMP& didSelectOriginal = previousImplementationSlot();
+IMP& didDeselectOriginal = previousImplementationSlot();
 
 // The previous implementation, then a message to the receiver.
 IMP thenSend(IMP* original, const char* selector) {
@@ -50,8 +58,8 @@ void installLegacyTranscriptHooks() {
         return result;
       },
       &viewDidDisappearOriginal);
-  hook(kController, "viewWillAppear:",
-       thenSend(&viewWillAppearOriginal, "initializeVexloButtons"), &viewWillAppearOriginal);
+  hook(kController, "viewWillAppear:", thenSend(&viewWillAppearOriginal, "initializeVexloButtons"),
+       &viewWillAppearOriginal);
   hook(kController, "updateNavigationButtons",
        thenSend(&updateNavigationButtonsOriginal, "updateNaviagtionBarButtonItems"),
        &updateNavigationButtonsOriginal);
@@ -88,8 +96,8 @@ void installLegacyTranscriptHooks() {
       return ns::Value();
     });
   }
-  add(kController, "actionSheet:clickedButtonAtIndex:",
-      [](const id& self, std::string_view, const Args& args) {
+  add(kController,
+      "actionSheet:clickedButtonAtIndex:", [](const id& self, std::string_view, const Args& args) {
         // Button 0 selects everything, button 1 lets the user pick; the cancel button comes last.
         const int64_t index = args.size() > 1 ? args[1].integerValue() : -1;
         if (index == 0 || index == 1) objc::send(self, "setEditingMode:all:", {true, index == 0});

@@ -33,29 +33,30 @@ void defineSelection(objc::Class* cls) {
 void registerTranscriptController() {
   objc::Class* cls = objc::registerClass("CKTranscriptController", "UIViewController");
   if (!cls) return;
-  defineScreenMethods(cls, {"updateNavigationButtons", "_updateActionsToolbarItems",
-                            "cancelButtonClicked:", "actionButtonClicked:",
-                            "transcriptCollectionViewController:didSelectItemAtIndexPath:",
-                            "transcriptCollectionViewController:didDeselectItemAtIndexPath:"});
+  defineScreenMethods(
+      cls, {"updateNavigationButtons", "_updateActionsToolbarItems", "cancelButtonClicked:",
+            "actionButtonClicked:", "transcriptCollectionViewController:didSelectItemAtIndexPath:",
+            "transcriptCollectionViewController:didDeselectItemAtIndexPath:"});
 }
 
 void registerChatControllers() {
   if (objc::Class* chat = objc::registerClass("CKChatController", "UIViewController")) {
-    defineScreenMethods(chat, {"_backbuttonPressed",
-                               "transcriptCollectionViewController:didSelectItemAtIndexPath:",
-                               "transcriptCollectionViewController:didDeselectItemAtIndexPath:"});
+    defineScreenMethods(
+        chat, {"_backbuttonPressed", "transcriptCollectionViewController:didSelectItemAtIndexPath:",
+               "transcriptCollectionViewController:didDeselectItemAtIndexPath:"});
     chat->define("navbarCanvasViewController", [](const id& self, std::string_view, const Args&) {
       return self->associated("navbarCanvasViewController");
     });
   }
   if (objc::Class* input = objc::registerClass("CKChatInputController", "NSObject")) {
-    defineScreenMethods(input, {"_deferredDismissToKeyboardAndFocusEntryView:",
-                                "setKeyboardIsHiding:"});
+    defineScreenMethods(input,
+                        {"_deferredDismissToKeyboardAndFocusEntryView:", "setKeyboardIsHiding:"});
     input->define("delegate", [](const id& self, std::string_view, const Args&) {
       return self->associated("delegate");
     });
   }
-  if (objc::Class* canvas = objc::registerClass("CKNavbarCanvasViewController", "UIViewController")) {
+  if (objc::Class* canvas =
+          objc::registerClass("CKNavbarCanvasViewController", "UIViewController")) {
     defineScreenMethods(canvas, {"_buttonPressed:"});
   }
 }
@@ -64,12 +65,13 @@ void registerChatControllers() {
 
 void registerHostClasses(const std::string& systemVersion) {
   const double version = std::strtod(systemVersion.c_str(), nullptr);
-  if (objc::Class* transcript =
-          objc::registerClass("CKTranscriptCollectionViewController", "UICollectionViewController")) {
+  if (objc::Class* transcript = objc::registerClass("CKTranscriptCollectionViewController",
+                                                    "UICollectionViewController")) {
     defineSelection(transcript);
-    defineScreenMethods(transcript, {"loadEarlierMessages", "touchUpInsideHeaderCellLoadMoreButton:",
-                                     "collectionView:cellForItemAtIndexPath:",
-                                     "collectionView:isEditableItemAtIndexPath:"});
+    defineScreenMethods(
+        transcript,
+        {"loadEarlierMessages", "touchUpInsideHeaderCellLoadMoreButton:",
+         "collectionView:cellForItemAtIndexPath:", "collectionView:isEditableItemAtIndexPath:"});
   }
   if (objc::Class* balloon = objc::registerClass("CKBalloonView", "UIView")) {
     defineScreenMethods(balloon, {"showMenu"});

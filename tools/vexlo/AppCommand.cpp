@@ -1,5 +1,7 @@
 // `vexlo app NAME`: one process of the phone, with what the injection platform loads into it,
 // driven by actions from standard input or a script.
+#include "tools/vexlo/AppCommand.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -19,7 +21,6 @@
 #include "platform/runtime/Runtime.h"
 #include "platform/substrate/Injection.h"
 #include "tools/vexlo/AppActions.h"
-#include "tools/vexlo/AppCommand.h"
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/HostApps.h"
 #include "tools/vexlo/PhoneDevice.h"

@@ -4,12 +4,12 @@
 
 #include "libvexlo/VexloUtilsMessages.h"
 #include "platform/device/Process.h"
+#include "platform/substrate/Injection.h"
 #include "tools/vexlo/Commands.h"
 #include "tools/vexlo/Conversations.h"
 #include "tools/vexlo/Failure.h"
-#include "tools/vexlo/PhoneDevice.h"
-#include "platform/substrate/Injection.h"
 #include "tools/vexlo/HostApps.h"
+#include "tools/vexlo/PhoneDevice.h"
 #include "tools/vexlo/TerminalText.h"
 #include "tools/vexlo/TweakInstall.h"
 

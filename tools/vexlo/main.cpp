@@ -14,8 +14,7 @@ int main(int argc, char** argv) {
   std::string deviceOption;
   bool json = false;
   // Accepted before the subcommand as well as after it.
-  app.add_option("--device", deviceOption,
-                 "device folder (default: $VEXLO_DEVICE, else ./device)");
+  app.add_option("--device", deviceOption, "device folder (default: $VEXLO_DEVICE, else ./device)");
   auto deviceFlag = [&](CLI::App* command) {
     command->add_option("--device", deviceOption,
                         "device folder (default: $VEXLO_DEVICE, else ./device)");
@@ -72,7 +71,8 @@ int main(int argc, char** argv) {
   auto* appCommand = app.add_subcommand(
       "app", "start a process of the phone and drive it with actions from standard input");
   deviceFlag(appCommand);
-  appCommand->add_option("name", appOptions.name, "springboard, messages, phone, facetime or preferences")
+  appCommand
+      ->add_option("name", appOptions.name, "springboard, messages, phone, facetime or preferences")
       ->required();
   appCommand->add_option("--system-version", systemVersion, "the system version (7.0 to 17.x)");
   appCommand->add_option("--script", script, "read the actions from this file");

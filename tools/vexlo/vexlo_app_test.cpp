@@ -71,11 +71,11 @@ TEST_F(VexloAppTest, HookTablesFollowTheProcessAndTheSystemVersion) {
   }
 
   Outcome messages = app({"messages", "--system-version", "13.0"}, "hooks\n");
-  for (const char* line : {"CKNavbarCanvasViewController updateNaviagtionBarButtonItems added",
-                           "CKNavbarCanvasViewController cancelButtonPreseed: added",
-                           "CKNavbarCanvasViewController viewWillAppear: added",
-                           "CKChatController _backbuttonPressed replaced",
-                           "CKBalloonView showMenu replaced"}) {
+  for (const char* line :
+       {"CKNavbarCanvasViewController updateNaviagtionBarButtonItems added",
+        "CKNavbarCanvasViewController cancelButtonPreseed: added",
+        "CKNavbarCanvasViewController viewWillAppear: added",
+        "CKChatController _backbuttonPressed replaced", "CKBalloonView showMenu replaced"}) {
     EXPECT_NE(messages.out.find(std::string(line) + "\n"), std::string::npos) << line;
   }
   Outcome recents = app({"phone"}, "hooks\n");
@@ -114,8 +114,8 @@ TEST_F(VexloAppTest, TheTweakLogsToTheDeviceAndRegistersItsObservers) {
 TEST_F(VexloAppTest, ASettingsChangeFromAnotherProcessReachesARunningApp) {
   const fs::path file = scratch / "script";
   std::ofstream(file) << "hooks\nwait 3\nlog\n";
-  auto messages = notify::testing::Peer::start({VEXLO_COMMAND, "app", "messages", "--device",
-                                                device.string(), "--script", file.string()});
+  auto messages = notify::testing::Peer::start(
+      {VEXLO_COMMAND, "app", "messages", "--device", device.string(), "--script", file.string()});
   ASSERT_TRUE(messages);
   ASSERT_TRUE(messages->readLine());  // the first hook: the tweak is loaded and listening
   Outcome set = vexlo({"settings", "set", "format", "pdf"});

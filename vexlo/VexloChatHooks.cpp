@@ -19,13 +19,13 @@ constexpr const char* kNavbar = "CKNavbarCanvasViewController";
 
 // The previous implementations. Never destroyed: hooks stay for the life of the process, and a
 // hooked method may still run on another thread while the process exits.
-IMP& deferredDismissOriginal = previousImplementationSlot();
-IMP& keyboardHidingOriginal = previousImplementationSlot();
-IMP& backOriginal = previousImplementationSlot();
-IMP& didSelectOriginal = previousImplementationSlot();
-IMP& didDeselectOriginal = previousImplementationSlot();
-IMP& layoutOriginal = previousImplementationSlot();
-IMP& buttonPressedOriginal = previousImplementationSlot();
+PreviousImplementation deferredDismissOriginal;
+PreviousImplementation keyboardHidingOriginal;
+PreviousImplementation backOriginal;
+PreviousImplementation didSelectOriginal;
+PreviousImplementation didDeselectOriginal;
+PreviousImplementation layoutOriginal;
+PreviousImplementation buttonPressedOriginal;
 
 const char kButtonKey = 0;  // the extension's button, associated with the canvas controller
 

@@ -18,15 +18,15 @@ constexpr const char* kTransition = "_UINavigationInteractiveTransition";
 
 // The previous implementations. Never destroyed: hooks stay for the life of the process, and a
 // hooked method may still run on another thread while the process exits.
-IMP& loadEarlierMessagesOriginal = previousImplementationSlot();
-IMP& loadMoreButtonOriginal = previousImplementationSlot();
-IMP& selectedItemsOriginal = previousImplementationSlot();
-IMP& cellForItemOriginal = previousImplementationSlot();
-IMP& isEditableOriginal = previousImplementationSlot();
-IMP& showMenuOriginal = previousImplementationSlot();
-IMP& shouldReceiveTouchOriginal = previousImplementationSlot();
-IMP& simultaneousOriginal = previousImplementationSlot();
-IMP& shouldBeginOriginal = previousImplementationSlot();
+PreviousImplementation loadEarlierMessagesOriginal;
+PreviousImplementation loadMoreButtonOriginal;
+PreviousImplementation selectedItemsOriginal;
+PreviousImplementation cellForItemOriginal;
+PreviousImplementation isEditableOriginal;
+PreviousImplementation showMenuOriginal;
+PreviousImplementation shouldReceiveTouchOriginal;
+PreviousImplementation simultaneousOriginal;
+PreviousImplementation shouldBeginOriginal;
 
 ns::Value selectionAsArray() {
   return vexlo_state::withSelection([](vexlo_state::Selection& s) {

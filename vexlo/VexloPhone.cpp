@@ -20,10 +20,10 @@ bool isVexloEnabled() { return VexloSettings::sharedSettings().isVexloEnabled();
 
 // The previous implementations. Never destroyed: hooks stay for the life of the process, and a
 // hooked method may still run on another thread while the process exits.
-IMP& viewDidLoadOriginal = previousImplementationSlot();
-IMP& editingItemsOriginal = previousImplementationSlot();
-IMP& viewDidDisappearOriginal = previousImplementationSlot();
-IMP& viewWillAppearOriginal = previousImplementationSlot();
+PreviousImplementation viewDidLoadOriginal;
+PreviousImplementation editingItemsOriginal;
+PreviousImplementation viewDidDisappearOriginal;
+PreviousImplementation viewWillAppearOriginal;
 
 IMP passThrough(IMP* original) {
   return [original](const id& self, std::string_view cmd, const Args& args) {

@@ -15,15 +15,15 @@ constexpr const char* kController = "CKTranscriptController";
 
 // The previous implementations. Never destroyed: hooks stay for the life of the process, and a
 // hooked method may still run on another thread while the process exits.
-IMP& loadViewOriginal = previousImplementationSlot();
-IMP& viewDidDisappearOriginal = previousImplementationSlot();
-IMP& viewWillAppearOriginal = previousImplementationSlot();
-IMP& updateNavigationButtonsOriginal = previousImplementationSlot();
-IMP& updateActionsToolbarItemsOriginal = previousImplementationSlot();
-IMP& cancelOriginal = previousImplementationSlot();
-IMP& actionOriginal = previousImplementationSlot();
-IMP& didSelectOriginal = previousImplementationSlot();
-IMP& didDeselectOriginal = previousImplementationSlot();
+PreviousImplementation loadViewOriginal;
+PreviousImplementation viewDidDisappearOriginal;
+PreviousImplementation viewWillAppearOriginal;
+PreviousImplementation updateNavigationButtonsOriginal;
+PreviousImplementation updateActionsToolbarItemsOriginal;
+PreviousImplementation cancelOriginal;
+PreviousImplementation actionOriginal;
+PreviousImplementation didSelectOriginal;
+PreviousImplementation didDeselectOriginal;
 
 // The previous implementation, then a message to the receiver.
 IMP thenSend(IMP* original, const char* selector) {

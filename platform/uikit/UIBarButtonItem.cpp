@@ -120,4 +120,100 @@ void UINavigationItem::setRightBarButtonItem(std::shared_ptr<UIBarButtonItem> it
   if (item) right_.push_back(std::move(item));
 }
 
+namespace {
+
+BarItems itemsIn(const ns::Value& value) {
+  BarItems items;
+  if (const auto* array = value.array()) {
+    for (const auto& element : *array) {
+      if (auto item = objc::as<UIBarButtonItem>(element)) items.push_back(item);
+    }
+  } else if (auto item = objc::as<UIBarButtonItem>(value)) {
+    items.push_back(item);
+  }
+  return items;
+}
+
+ns::Value arrayOf(const BarItems& items) {
+  ns::Array array;
+  for (const auto& item : items) array.push_back(objc::box(item));
+  return array;
+}
+
+const ns::Value& first(const objc::Args& args) {
+  static const ns::Value none;
+  return args.empty() ? none : args[0];
+}
+
+}  // namespace
+
+void defineBarItemMethods() {
+  objc::Class* item = objc::objc_getClass("UINavigationItem");
+  using Setter = void (UINavigationItem::*)(BarItems);
+  for (auto [selector, setter] :
+       {std::pair<const char*, Setter>{"setLeftBarButtonItems:animated:",
+                                       &UINavigationItem::setLeftBarButtonItems},
+        {"setRightBarButtonItems:animated:", &UINavigationItem::setRightBarButtonItems},
+        {"setLeftBarButtonItem:animated:", &UINavigationItem::setLeftBarButtonItems},
+        {"setRightBarButtonItem:animated:", &UINavigationItem::setRightBarButtonItems},
+        {"setLeftBarButtonItems:", &UINavigationItem::setLeftBarButtonItems},
+        {"setRightBarButtonItems:", &UINavigationItem::setRightBarButtonItems},
+        {"setLeftBarButtonItem:", &UINavigationItem::setLeftBarButtonItems},
+        {"setRightBarButtonItem:", &UINavigationItem::setRightBarButtonItems}}) {
+    item->define(selector,
+                 [setter](const objc::id& self, std::string_view, const objc::Args& args) {
+                   if (auto me = std::dynamic_pointer_cast<UINavigationItem>(self)) {
+                     ((*me).*setter)(itemsIn(first(args)));
+                   }
+                   return ns::Value();
+                 });
+  }
+  item->define("leftBarButtonItems", [](const objc::id& self, std::string_view, const objc::Args&) {
+    auto me = std::dynamic_pointer_cast<UINavigationItem>(self);
+    return me ? arrayOf(me->leftBarButtonItems()) : ns::Value();
+  });
+  item->define("rightBarButtonItems",
+               [](const objc::id& self, std::string_view, const objc::Args&) {
+                 auto me = std::dynamic_pointer_cast<UINavigationItem>(self);
+                 return me ? arrayOf(me->rightBarButtonItems()) : ns::Value();
+               });
+  item->define("leftBarButtonItem", [](const objc::id& self, std::string_view, const objc::Args&) {
+    auto me = std::dynamic_pointer_cast<UINavigationItem>(self);
+    return me ? objc::box(me->leftBarButtonItem()) : ns::Value();
+  });
+  item->define("rightBarButtonItem", [](const objc::id& self, std::string_view, const objc::Args&) {
+    auto me = std::dynamic_pointer_cast<UINavigationItem>(self);
+    return me ? objc::box(me->rightBarButtonItem()) : ns::Value();
+  });
+  item->define("title", [](const objc::id& self, std::string_view, const objc::Args&) {
+    auto me = std::dynamic_pointer_cast<UINavigationItem>(self);
+    return me ? ns::Value(me->title()) : ns::Value();
+  });
+  item->define("setTitle:", [](const objc::id& self, std::string_view, const objc::Args& args) {
+    auto me = std::dynamic_pointer_cast<UINavigationItem>(self);
+    if (me) me->setTitle(first(args).string() ? *first(args).string() : "");
+    return ns::Value();
+  });
+
+  objc::Class* button = objc::objc_getClass("UIBarButtonItem");
+  button->define("isEnabled", [](const objc::id& self, std::string_view, const objc::Args&) {
+    auto me = std::dynamic_pointer_cast<UIBarButtonItem>(self);
+    return ns::Value(me && me->isEnabled());
+  });
+  button->define("setEnabled:", [](const objc::id& self, std::string_view, const objc::Args& args) {
+    if (auto me = std::dynamic_pointer_cast<UIBarButtonItem>(self)) {
+      me->setEnabled(first(args).boolValue());
+    }
+    return ns::Value();
+  });
+  button->define("title", [](const objc::id& self, std::string_view, const objc::Args&) {
+    auto me = std::dynamic_pointer_cast<UIBarButtonItem>(self);
+    return me ? ns::Value(me->title()) : ns::Value();
+  });
+  button->define("tag", [](const objc::id& self, std::string_view, const objc::Args&) {
+    auto me = std::dynamic_pointer_cast<UIBarButtonItem>(self);
+    return me ? ns::Value(me->tag()) : ns::Value();
+  });
+}
+
 }  // namespace uikit

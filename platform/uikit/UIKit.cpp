@@ -15,6 +15,7 @@ void defineTableMethods();
 void defineCollectionMethods();
 void defineAlertMethods();
 void defineApplicationMethods();
+void defineBarItemMethods();
 
 namespace {
 
@@ -45,6 +46,7 @@ constexpr std::pair<const char*, const char*> kClasses[] = {
     {"UITableViewController", "UIViewController"},
     {"UICollectionViewController", "UIViewController"},
     {"UINavigationController", "UIViewController"},
+    {"UITabBarController", "UIViewController"},
     {"UIAlertController", "UIViewController"},
     {"UIAlertAction", "NSObject"},
     {"UIAlertView", "UIView"},
@@ -70,6 +72,7 @@ void registerClasses() {
     defineCollectionMethods();
     defineAlertMethods();
     defineApplicationMethods();
+    defineBarItemMethods();
   });
 }
 

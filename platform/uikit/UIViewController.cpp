@@ -295,6 +295,30 @@ void defineViewControllerMethods() {
     auto me = selfAs<UIViewController>(self);
     return me ? ns::Value(me->title()) : ns::Value();
   });
+  cls->define("setTitle:", [](const objc::id& self, std::string_view, const objc::Args& args) {
+    auto me = selfAs<UIViewController>(self);
+    const auto* title = detail::arg(args, 0).string();
+    if (me) me->setTitle(title ? *title : "");
+    return ns::Value();
+  });
+  cls->define("navigationItem", [](const objc::id& self, std::string_view, const objc::Args&) {
+    auto me = selfAs<UIViewController>(self);
+    return me ? objc::box(me->navigationItem()) : ns::Value();
+  });
+  cls->define("presentedViewController",
+              [](const objc::id& self, std::string_view, const objc::Args&) {
+                auto me = selfAs<UIViewController>(self);
+                return me ? objc::box(me->presentedViewController()) : ns::Value();
+              });
+  cls->define("parentViewController",
+              [](const objc::id& self, std::string_view, const objc::Args&) {
+                auto me = selfAs<UIViewController>(self);
+                return me ? objc::box(me->parentViewController()) : ns::Value();
+              });
+  cls->define("isViewLoaded", [](const objc::id& self, std::string_view, const objc::Args&) {
+    auto me = selfAs<UIViewController>(self);
+    return ns::Value(me && me->isViewLoaded());
+  });
 }
 
 }  // namespace uikit

@@ -24,6 +24,8 @@
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/HostApps.h"
 #include "tools/vexlo/PhoneDevice.h"
+#include "tools/vexlo/ScreenActions.h"
+#include "tools/vexlo/ScreenOpen.h"
 #include "tools/vexlo/TweakInstall.h"
 
 namespace vexlo_cli {
@@ -161,6 +163,8 @@ int runApp(const std::string& folder, const AppOptions& options) {
   registerHostClasses(*app);
   substrate::loadModulesFor(app->bundleIdentifier);
   registerProcessActions(logStart);
+  registerScreenActions();
+  launchHostScreens(app->bundleIdentifier);
   settle();
 
   // Lives as long as the process: its reader thread may still wait on standard input at exit.

@@ -4,6 +4,7 @@
 
 #include "platform/chatkit/ChatKitHostClasses.h"
 #include "platform/device/Process.h"
+#include "platform/phone/PhoneApplication.h"
 #include "platform/phone/PhoneHostClasses.h"
 #include "platform/uikit/UIKit.h"
 
@@ -36,6 +37,7 @@ void registerHostClasses(const HostApp& app) {
     chatkit::registerHostClasses(device::Process::current().systemVersion());
   } else if (app.bundleIdentifier == device::kPhone) {
     phone::registerHostClasses();
+    phone::PhoneApplication::registerClasses();
   }
 }
 

@@ -1,0 +1,156 @@
+#include "platform/preferences/PreferencesApplication.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIKit.h"
+#include "platform/uikit/UIKitFactory.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITableViewController.h"
+
+namespace prefs {
+
+namespace {
+
+struct Pane {
+  std::string title;
+  // The class of the pane's controller (a PreferenceLoader entry's "detail"); empty for the
+  // system's panes, which open as an empty page of that title.
+  std::string controllerClass;
+};
+
+struct State {
+  std::vector<std::vector<Pane>> sections;
+  std::shared_ptr<uikit::UINavigationController> navigation;
+  std::shared_ptr<uikit::UITableViewController> list;
+};
+State& state() {
+  static State* s = new State();  // main thread only; never destroyed
+  return *s;
+}
+
+std::vector<Pane> systemPanes() {
+  return {{"General", ""},  {"Notifications", ""}, {"Sounds", ""},  {"Privacy", ""},
+          {"Messages", ""}, {"Phone", ""},         {"FaceTime", ""}};
+}
+
+std::vector<Pane> loaderPanes() {
+  std::vector<Pane> panes;
+  const auto& files = ns::FileManager::defaultManager();
+  auto names = files.contentsOfDirectory(kPreferenceLoaderFolder);
+  if (!names) return panes;
+  std::sort(names->begin(), names->end());
+  for (const auto& name : *names) {
+    if (name.size() < 7 || name.substr(name.size() - 6) != ".plist") continue;
+    auto plist =
+        ns::PropertyList::readDictionary(std::string(kPreferenceLoaderFolder) + "/" + name);
+    if (!plist) continue;
+    const auto* entry = (*plist)["entry"].dictionary();
+    if (!entry) continue;
+    const auto* label = (*entry)["label"].string();
+    if (!label || label->empty()) continue;
+    const auto* detail = (*entry)["detail"].string();
+    const auto* bundle = (*entry)["bundle"].string();
+    panes.push_back({*label, detail ? *detail : bundle ? *bundle : ""});
+  }
+  return panes;
+}
+
+const Pane* paneAt(uikit::IndexPath path) {
+  const auto& sections = state().sections;
+  if (path.section < 0 || path.section >= static_cast<int64_t>(sections.size())) return nullptr;
+  const auto& rows = sections[static_cast<size_t>(path.section)];
+  if (path.row < 0 || path.row >= static_cast<int64_t>(rows.size())) return nullptr;
+  return &rows[static_cast<size_t>(path.row)];
+}
+
+objc::Class* listClass() {
+  static objc::Class* cls = [] {
+    uikit::registerClasses();
+    objc::Class* c = objc::registerClass("PrefsListController", "UITableViewController");
+    c->define("numberOfSectionsInTableView:",
+              [](const objc::id&, std::string_view, const objc::Args&) {
+                return ns::Value(static_cast<int64_t>(state().sections.size()));
+              });
+    c->define("tableView:numberOfRowsInSection:", [](const objc::id&, std::string_view,
+                                                     const objc::Args& args) {
+      int64_t section = args.size() > 1 ? args[1].integerValue() : -1;
+      const auto& sections = state().sections;
+      if (section < 0 || section >= static_cast<int64_t>(sections.size())) {
+        return ns::Value(0);
+      }
+      return ns::Value(static_cast<int64_t>(sections[static_cast<size_t>(section)].size()));
+    });
+    c->define("tableView:cellForRowAtIndexPath:",
+              [](const objc::id&, std::string_view, const objc::Args& args) {
+                auto table = objc::as<uikit::UITableView>(args.at(0));
+                auto path = uikit::indexPathIn(args.at(1));
+                const Pane* pane = path ? paneAt(*path) : nullptr;
+                if (!table || !pane) return ns::Value();
+                auto cell = table->dequeueReusableCellWithIdentifier("PaneCell");
+                if (!cell) {
+                  cell = std::make_shared<uikit::UITableViewCell>(
+                      uikit::UITableViewCellStyle::Default, "PaneCell");
+                }
+                cell->textLabel()->setText(pane->title);
+                cell->setAccessoryType(uikit::UITableViewCellAccessoryType::DisclosureIndicator);
+                return objc::box(cell);
+              });
+    c->define("tableView:didSelectRowAtIndexPath:", [](const objc::id&, std::string_view,
+                                                       const objc::Args& args) {
+      auto table = objc::as<uikit::UITableView>(args.at(0));
+      auto path = uikit::indexPathIn(args.at(1));
+      const Pane* pane = path ? paneAt(*path) : nullptr;
+      if (!table || !pane) return ns::Value();
+      table->deselectRowAtIndexPath(*path, true);
+      std::shared_ptr<uikit::UIViewController> page;
+      if (!pane->controllerClass.empty()) {
+        page = std::dynamic_pointer_cast<uikit::UIViewController>(
+            uikit::instantiate(pane->controllerClass));
+        if (!page) return ns::Value();  // the package's bundle is not available
+      } else {
+        page = std::make_shared<uikit::UITableViewController>(uikit::UITableViewStyle::Grouped);
+      }
+      if (page->title().empty()) page->setTitle(pane->title);
+      state().navigation->pushViewController(page, true);
+      return ns::Value();
+    });
+    return c;
+  }();
+  return cls;
+}
+
+}  // namespace
+
+void PreferencesApplication::launch() {
+  state().sections = {systemPanes()};
+  if (auto panes = loaderPanes(); !panes.empty()) state().sections.push_back(std::move(panes));
+  state().list =
+      std::make_shared<uikit::UITableViewController>(uikit::UITableViewStyle::Grouped, listClass());
+  state().list->setTitle("Settings");
+  state().navigation = uikit::UINavigationController::withRoot(state().list);
+  uikit::UIApplication::sharedApplication().launchWithRootViewController(state().navigation);
+}
+
+bool PreferencesApplication::openPane(const std::string& title) {
+  const auto& sections = state().sections;
+  for (size_t s = 0; s < sections.size(); ++s) {
+    for (size_t r = 0; r < sections[s].size(); ++r) {
+      if (sections[s][r].title != title) continue;
+      state().navigation->popToRootViewControllerAnimated(false);
+      auto before = state().navigation->viewControllers().size();
+      state().list->tableView()->tapRow({static_cast<int64_t>(s), static_cast<int64_t>(r)});
+      return state().navigation->viewControllers().size() > before;
+    }
+  }
+  return false;
+}
+
+std::shared_ptr<uikit::UINavigationController> PreferencesApplication::navigationController() {
+  return state().navigation;
+}
+
+}  // namespace prefs

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/preferences/PSListController.h"
+#include "platform/preferences/Preferences.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/UIKitFactory.h"
@@ -20,6 +23,8 @@ struct Pane {
   // The class of the pane's controller (a PreferenceLoader entry's "detail"); empty for the
   // system's panes, which open as an empty page of that title.
   std::string controllerClass;
+  // The settings bundle that defines it, loaded when the pane opens; empty for none.
+  std::string bundle = {};
 };
 
 struct State {
@@ -54,7 +59,7 @@ std::vector<Pane> loaderPanes() {
     if (!label || label->empty()) continue;
     const auto* detail = (*entry)["detail"].string();
     const auto* bundle = (*entry)["bundle"].string();
-    panes.push_back({*label, detail ? *detail : bundle ? *bundle : ""});
+    panes.push_back({*label, detail ? *detail : bundle ? *bundle : "", bundle ? *bundle : ""});
   }
   return panes;
 }
@@ -108,8 +113,15 @@ objc::Class* listClass() {
       table->deselectRowAtIndexPath(*path, true);
       std::shared_ptr<uikit::UIViewController> page;
       if (!pane->controllerClass.empty()) {
-        page = std::dynamic_pointer_cast<uikit::UIViewController>(
-            uikit::instantiate(pane->controllerClass));
+        std::string error;
+        if (!pane->bundle.empty() && !loadPreferenceBundle(pane->bundle, &error)) {
+          ns::log::plain("Preferences: %@", error);
+        }
+        page = makeController(pane->controllerClass);
+        if (!page) {
+          page = std::dynamic_pointer_cast<uikit::UIViewController>(
+              uikit::instantiate(pane->controllerClass));
+        }
         if (!page) return ns::Value();  // the package's bundle is not available
       } else {
         page = std::make_shared<uikit::UITableViewController>(uikit::UITableViewStyle::Grouped);

@@ -435,7 +435,7 @@ void alert(cairo_t* cr, const Alert& shown) {
     }
     double y = top + headerHeight;
     for (const auto& title : shown.actions) {
-      hairline(cr, 8, y, kWidth - 8);
+      if (y > top) hairline(cr, 8, y, kWidth - 8);
       text(cr, title, 8, y, kWidth - 16, 57, action);
       y += 57;
     }
@@ -466,10 +466,10 @@ void alert(cairo_t* cr, const Alert& shown) {
     text(cr, shown.actions[1], left + width / 2, y, width / 2, 44, action);
     return;
   }
-  for (const auto& name : shown.actions) {
-    text(cr, name, left, y, width, 44, action);
+  for (size_t i = 0; i < shown.actions.size(); ++i) {
+    if (i > 0) hairline(cr, left, y, left + width);
+    text(cr, shown.actions[i], left, y, width, 44, action);
     y += 44;
-    hairline(cr, left, y, left + width);
   }
 }
 

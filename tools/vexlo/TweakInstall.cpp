@@ -6,6 +6,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/substrate/Injection.h"
+#include "tools/vexlo/BundleInstall.h"
 
 namespace vexlo_cli {
 
@@ -53,7 +54,7 @@ bool installTweak(std::string* error) {
       return false;
     }
   }
-  return true;
+  return installSettingsBundle(error);
 }
 
 }  // namespace vexlo_cli

@@ -1,0 +1,212 @@
+#include "Preferences/VexloSettingsController.h"
+
+#include <mutex>
+
+#include "Preferences/VexloSettingsBundle.h"
+#include "libvexlo/VexloSettings.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/preferences/Preferences.h"
+#include "platform/uikit/UILabel.h"
+
+namespace {
+
+using prefs::PSSpecifier;
+using prefs::Specifiers;
+
+std::shared_ptr<VexloSettingsController> page(const objc::id& self) {
+  return std::dynamic_pointer_cast<VexloSettingsController>(self);
+}
+
+const ns::Value& arg(const objc::Args& args, size_t index) {
+  static const ns::Value none;
+  return index < args.size() ? args[index] : none;
+}
+
+ns::Value boxed(const Specifiers& specifiers) {
+  ns::Array array;
+  for (const auto& specifier : specifiers) array.push_back(objc::box(specifier));
+  return array;
+}
+
+// The extension's own entries: from position 2 to count - 3.
+void showOtherSpecifiers(VexloSettingsController& me) {
+  Specifiers all = me.loadSpecifiersFromPlistName("VexloSettings", me.self());
+  const auto& current = *me.cachedSpecifiers();
+  // Only into the short list: a second "on" must not show the entries twice.
+  if (all.size() < 5 || current.size() != 4) return;
+  for (size_t i = 2; i <= all.size() - 3; ++i) me.insertSpecifier(all[i], i, true);
+}
+
+void removeOtherSpecifiers(VexloSettingsController& me) {
+  const size_t count = me.cachedSpecifiers()->size();
+  if (count < 5) return;
+  for (size_t i = count - 3; i >= 2; --i) me.removeSpecifierAtIndex(i, true);
+}
+
+void defineMethods(objc::Class* cls) {
+  cls->define("hideOtherSpecifiers:",
+              [](const objc::id&, std::string_view, const objc::Args& args) {
+                Specifiers specifiers;
+                if (const ns::Array* array = arg(args, 0).array()) {
+                  for (const auto& item : *array) {
+                    if (auto specifier = objc::as<PSSpecifier>(item))
+                      specifiers.push_back(specifier);
+                  }
+                }
+                VexloSettingsController::hideOtherSpecifiers(specifiers);
+                return boxed(specifiers);
+              });
+  cls->define("specifiers", [](const objc::id& self, std::string_view, const objc::Args&) {
+    auto me = page(self);
+    if (!me) return ns::Value();
+    if (!me->cachedSpecifiers()) {
+      Specifiers all = me->loadSpecifiersFromPlistName("VexloSettings", self);
+      if (!VexloSettings::sharedSettings().isVexloEnabled()) {
+        VexloSettingsController::hideOtherSpecifiers(all);
+      }
+      me->setSpecifiers(std::move(all));
+    }
+    return boxed(*me->cachedSpecifiers());
+  });
+  cls->define("viewDidLoad", [](const objc::id& self, std::string_view, const objc::Args& args) {
+    objc::sendSuper(self, VexloSettingsController::staticClass(), "viewDidLoad", args);
+    auto me = page(self);
+    if (!me) return ns::Value();
+    auto title = std::make_shared<uikit::UIImageView>(uikit::CGRect::make(0, 0, 30, 30));
+    title->setImage(VexloSettingsBundle::image("Vexlo"), "Vexlo");
+    title->setAlpha(0);
+    me->navigationItem()->setTitleView(title);
+    // Fades in over the next second.
+    dispatch::mainQueue().async([title] { title->setAlpha(1); });
+    return ns::Value();
+  });
+  cls->define("vexloEnabledOrDisabled:specifier:",
+              [](const objc::id& self, std::string_view, const objc::Args& args) {
+                auto me = page(self);
+                if (!me) return ns::Value();
+                objc::send(self, "setPreferenceValue:specifier:", args);
+                VexloSettings::sharedSettings().loadSettings();
+                if (me->cachedSpecifiers()) {
+                  if (arg(args, 0).boolValue()) {
+                    showOtherSpecifiers(*me);
+                  } else {
+                    removeOtherSpecifiers(*me);
+                  }
+                  objc::Weak<VexloSettingsController> weak(me);
+                  dispatch::mainQueue().after(0.1, [weak] {
+                    if (auto still = weak.get()) still->reloadSpecifiers();
+                  });
+                }
+                return ns::Value();
+              });
+  cls->define("setPreferenceValue:specifier:",
+              [](const objc::id& self, std::string_view, const objc::Args& args) {
+                auto specifier = objc::as<PSSpecifier>(arg(args, 1));
+                ns::Value value = storedValue(arg(args, 0), specifier);
+                if (specifier && self->respondsToSelector("updateSettingsDict:forKey:") &&
+                    !specifier->key().empty()) {
+                  objc::send(self, "updateSettingsDict:forKey:", {value, specifier->key()});
+                }
+                return objc::sendSuper(self, VexloSettingsController::staticClass(),
+                                       "setPreferenceValue:specifier:", {value, arg(args, 1)});
+              });
+  cls->define("updateSettingsDict:forKey:",
+              [](const objc::id& self, std::string_view, const objc::Args& args) {
+                auto me = page(self);
+                const auto* key = arg(args, 1).string();
+                if (me && key) me->updateSettingsDict(arg(args, 0), *key);
+                return ns::Value();
+              });
+  cls->define("writeSettings", [](const objc::id& self, std::string_view, const objc::Args&) {
+    auto me = page(self);
+    return ns::Value(me && me->writeSettings());
+  });
+}
+
+}  // namespace
+
+objc::Class* VexloSettingsController::staticClass() {
+  static objc::Class* cls = [] {
+    registerVexloSettingsController();
+    return objc::objc_getClass("VexloSettingsController");
+  }();
+  return cls;
+}
+
+VexloSettingsController::VexloSettingsController()
+    : kbkit::KBMiscSettingsViewController(staticClass()) {
+  setBundlePath(VexloSettingsBundle::bundlePath());
+  const std::string path = VexloSettingsBundle::settingsFilePath();
+  settings_ = VexloSettings::settingsDictionary(path, "");
+  if (!settings_ && !ns::FileManager::defaultManager().fileExists(path))
+    settings_ = ns::Dictionary{};
+}
+
+void VexloSettingsController::hideOtherSpecifiers(prefs::Specifiers& specifiers) {
+  if (specifiers.size() < 5) return;
+  for (size_t i = specifiers.size() - 3; i >= 2; --i) {
+    specifiers.erase(specifiers.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+void VexloSettingsController::updateSettingsDict(const ns::Value& value, const std::string& key) {
+  if (settings_) settings_->set(key, value);
+  writeSettings();
+}
+
+bool VexloSettingsController::writeSettings() {
+  if (!settings_) return false;
+  const std::string path = VexloSettingsBundle::settingsFilePath();
+  const ns::Dictionary mine = *settings_;
+  auto result = VexloSettings::updateSettingsFile(path, ns::PropertyList::Format::Binary,
+                                                  [&](ns::Dictionary& settings) {
+                                                    for (const auto& [key, value] : mine)
+                                                      settings.set(key, value);
+                                                    return true;
+                                                  });
+  if (result == VexloSettings::Update::Written || result == VexloSettings::Update::Unchanged) {
+    return true;
+  }
+  VXLogLine("com.kelbrin.Vexlo: Error => Unable to save settings to %@ and settings: %@", path,
+            mine);
+  return false;
+}
+
+ns::Value storedValue(const ns::Value& value,
+                      const std::shared_ptr<prefs::PSSpecifier>& specifier) {
+  if (specifier && specifier->propertyForKey("negate").boolValue()) {
+    return ns::Value(!value.boolValue());
+  }
+  return value;
+}
+
+bool writeSettingDirectly(const std::string& key, const ns::Value& value) {
+  const std::string path = VexloSettingsBundle::settingsFilePath();
+  auto result = VexloSettings::updateSettingsFile(path, ns::PropertyList::Format::Binary,
+                                                  [&](ns::Dictionary& settings) {
+                                                    settings.set(key, value);
+                                                    return true;
+                                                  });
+  if (result == VexloSettings::Update::Written || result == VexloSettings::Update::Unchanged) {
+    return true;
+  }
+  VXLogLine("com.kelbrin.Vexlo: Error => Unable to save settings to %@ and settings: %@", path,
+            ns::Dictionary{{key, value}});
+  return false;
+}
+
+void registerVexloSettingsController() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    kbkit::registerClasses();
+    objc::Class* cls =
+        objc::registerClass("VexloSettingsController", "KBMiscSettingsViewController");
+    defineMethods(cls);
+    VexloSettingsBundle::defineDecorations(cls, /*customBackButton=*/false);
+    prefs::registerControllerClass("VexloSettingsController",
+                                   [] { return std::make_shared<VexloSettingsController>(); });
+  });
+}

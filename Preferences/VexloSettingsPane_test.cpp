@@ -1,0 +1,337 @@
+// The settings pane on a device folder with the built bundle installed, driven as a person does:
+// switches flipped, rows tapped, rows deleted.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "Preferences/VXMessagesSettingsController.h"
+#include "Preferences/VexloReportsSettingsController.h"
+#include "Preferences/VexloSettingsBundle.h"
+#include "Preferences/VexloSettingsCells.h"
+#include "Preferences/VexloSettingsController.h"
+#include "Preferences/VexloSettingsVersion.h"
+#include "libvexlo/VexloSettings.h"
+#include "platform/device/TemporaryDevice.h"
+#include "platform/dispatch/MainLoop.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/notify/Notify.h"
+#include "platform/quicklook/QLPreviewController.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using prefs::PSSpecifier;
+
+const std::string kSettingsFile = "/var/mobile/Library/Preferences/com.kelbrin.vexlo.plist";
+
+class PaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path bundle = device.host(VexloSettingsBundle::bundlePath());
+    fs::create_directories(bundle);
+    for (const auto& entry : fs::directory_iterator(VEXLO_SETTINGS_BUNDLE_DIR)) {
+      if (entry.path().extension() == ".plist")
+        fs::copy_file(entry.path(), bundle / entry.path().filename());
+    }
+    for (const auto& entry : fs::directory_iterator(VEXLO_RESOURCES_DIR)) {
+      if (entry.path().extension() == ".png")
+        fs::copy_file(entry.path(), bundle / entry.path().filename());
+    }
+    VexloSettingsBundle::registerClasses();
+    VexloSettings::sharedSettings().loadSettings();
+    VexloSettingsVersion::setCommandRunner([](const std::string&) { return std::nullopt; });
+  }
+  void TearDown() override { VexloSettingsVersion::setCommandRunner({}); }
+
+  // The root page on screen in a navigation controller, as the Settings app shows it.
+  std::shared_ptr<VexloSettingsController> showRoot() {
+    auto root = std::make_shared<VexloSettingsController>();
+    navigation = uikit::UINavigationController::withRoot(root);
+    uikit::UIApplication::sharedApplication().launchWithRootViewController(navigation);
+    dispatch::runMainQueueUntilIdle();
+    return root;
+  }
+
+  static std::vector<std::string> ids(prefs::PSListController& page) {
+    std::vector<std::string> out;
+    for (const auto& s : page.specifiers()) out.push_back(s->identifier());
+    return out;
+  }
+
+  // Flips the switch of the row with that identifier as a person does.
+  static void flip(prefs::PSListController& page, const std::string& id, bool on) {
+    auto path = page.indexPathForSpecifier(page.specifierForID(id));
+    ASSERT_TRUE(path) << id;
+    auto cell = std::dynamic_pointer_cast<prefs::PSSwitchTableCell>(
+        page.tableView()->cellForRowAtIndexPath(*path));
+    ASSERT_TRUE(cell) << id;
+    cell->control()->toggle(on);
+  }
+
+  ns::Dictionary settingsOnDisk() const {
+    return ns::PropertyList::readDictionary(kSettingsFile).value_or(ns::Dictionary{});
+  }
+
+  device::TemporaryDevice device{{device::kPreferences, "14.4", std::nullopt, 2.0}};
+  std::shared_ptr<uikit::UINavigationController> navigation;
+};
+
+const std::vector<std::string> kShortRoot = {"Header", "VexloEnabled", "CopyRightHeader", "Share"};
+const std::vector<std::string> kFullRoot = {"Header",         "VexloEnabled",      "Applications",
+                                            "Messages",       "VexloEnabledPhone", "Reports",
+                                            "ReportsManager", "CopyRightHeader",   "Share"};
+
+TEST_F(PaneTest, MainSwitchShowsTheExtensionEntriesWritesTheFileThenAnnounces) {
+  std::vector<std::string> heard;
+  auto token = notify::addObserver(kVexloEnabledNotification, [&](const std::string& name) {
+    // Written before it is announced.
+    EXPECT_TRUE(settingsOnDisk()[kVexloEnabledKey].boolValue());
+    heard.push_back(name);
+  });
+  auto root = showRoot();
+  EXPECT_EQ(ids(*root), kShortRoot);  // no settings file: the extension is off
+
+  flip(*root, "VexloEnabled", true);
+  EXPECT_EQ(ids(*root), kFullRoot);
+  EXPECT_TRUE(VexloSettings::sharedSettings().isVexloEnabled());
+  dispatch::runMainLoopUntil([&] { return !heard.empty(); }, 5);
+  EXPECT_EQ(heard.size(), 1u);
+  // A second "on" (the delayed reload included) shows every entry once.
+  objc::send(root, "vexloEnabledOrDisabled:specifier:",
+             {true, objc::box(root->specifierForID("VexloEnabled"))});
+  dispatch::runMainLoopUntil([] { return false; }, 0.3);
+  EXPECT_EQ(ids(*root), kFullRoot);
+
+  flip(*root, "VexloEnabled", false);
+  EXPECT_EQ(ids(*root), kShortRoot);
+  EXPECT_FALSE(settingsOnDisk()[kVexloEnabledKey].boolValue());
+  notify::removeObserver(token);
+}
+
+TEST_F(PaneTest, NegatedSwitchStoresTheOppositeAndShowsWhatWasChosen) {
+  auto root = showRoot();
+  auto specifier = PSSpecifier::preferenceSpecifierNamed(
+      "Hide", root, "setPreferenceValue:specifier:", "readPreferenceValue:", "",
+      prefs::PSCellType::Switch);
+  specifier->setProperty("VexloEnabledPhone", "key");
+  specifier->setProperty("com.kelbrin.vexlo", "defaults");
+  specifier->setProperty(true, "negate");
+  prefs::setValue(specifier, true);
+  EXPECT_FALSE(settingsOnDisk()[kVexloEnabledPhoneKey].boolValue());
+  EXPECT_TRUE(settingsOnDisk().contains(kVexloEnabledPhoneKey));
+  EXPECT_TRUE(prefs::currentValue(specifier).boolValue());
+}
+
+TEST_F(PaneTest, SettingsFileIsCreatedWhenMissingAndNeverOverwrittenWhenDamaged) {
+  {
+    auto root = showRoot();
+    ASSERT_TRUE(root->settings());
+    root->updateSettingsDict(true, kVexloEnabledPhoneKey);
+    EXPECT_TRUE(settingsOnDisk()[kVexloEnabledPhoneKey].boolValue());
+  }
+  ns::FileManager::defaultManager().writeAtomically(kSettingsFile, "not a property list");
+  auto root = std::make_shared<VexloSettingsController>();
+  EXPECT_FALSE(root->settings());
+  root->updateSettingsDict(true, kVexloEnabledKey);
+  EXPECT_EQ(ns::FileManager::defaultManager().contentsAtPath(kSettingsFile), "not a property list");
+}
+
+TEST_F(PaneTest, MessagesPageFollowsItsSwitchAndWritesThroughTheRootPage) {
+  auto root = showRoot();
+  flip(*root, "VexloEnabled", true);
+  root->selectSpecifier(root->specifierForID("Messages"));
+  dispatch::runMainQueueUntilIdle();
+  auto messages =
+      std::dynamic_pointer_cast<VXMessagesSettingsController>(navigation->topViewController());
+  ASSERT_TRUE(messages);
+  EXPECT_EQ(messages->mainSettingsController(), root);
+  const std::vector<std::string> shortList = {"", "VexloEnabledMessages", "CopyRightHeader"};
+  const std::vector<std::string> full = {
+      "", "VexloEnabledMessages", "New Reports", "FileFormat", "DateOrder", "CopyRightHeader"};
+  EXPECT_EQ(ids(*messages), shortList);
+  flip(*messages, "VexloEnabledMessages", true);
+  EXPECT_EQ(ids(*messages), full);
+  EXPECT_TRUE(VexloSettings::sharedSettings().isVexloEnabledMessages());
+  flip(*messages, "VexloEnabledMessages", false);
+  flip(*messages, "VexloEnabledMessages", true);
+  EXPECT_EQ(ids(*messages), full);
+
+  // The format list: PDF chosen on its own page.
+  std::vector<std::string> heard;
+  auto token = notify::addObserver(kVexloFileFormatChangedNotification,
+                                   [&](const std::string& name) { heard.push_back(name); });
+  messages->selectSpecifier(messages->specifierForID("FileFormat"));
+  dispatch::runMainQueueUntilIdle();
+  auto list = std::dynamic_pointer_cast<prefs::PSListController>(navigation->topViewController());
+  ASSERT_TRUE(list);
+  for (const auto& item : list->specifiers()) {
+    if (item->name() == "PDF") list->selectSpecifier(item);
+  }
+  EXPECT_EQ(settingsOnDisk()[kVexloDefaultFileFormatKey].integerValue(), 1);
+  dispatch::runMainLoopUntil([&] { return !heard.empty(); }, 5);
+  EXPECT_EQ(heard.size(), 1u);
+  notify::removeObserver(token);
+
+  // Without the root page the change still reaches the file.
+  auto alone = std::make_shared<VXMessagesSettingsController>();
+  alone->specifiers();
+  prefs::setValue(alone->specifierForID("DateOrder"), 0);
+  EXPECT_EQ(settingsOnDisk()[kVexloDefaultDateSortOrderKey].integerValue(), 0);
+  EXPECT_TRUE(settingsOnDisk()[kVexloDefaultDateSortOrderKey].integer().has_value());
+}
+
+TEST_F(PaneTest, VersionFooterTakesThePackageVersionElseTheBundles) {
+  auto root = showRoot();
+  auto footer = [&] {
+    auto section = root->indexPathForSpecifier(root->specifierForID("Share"))->section;
+    return root->tableView()->titleForFooterInSection(section);
+  };
+  EXPECT_EQ(footer().substr(0, 12), "Vexlo 1.0.0\n") << footer();
+  std::string asked;
+  VexloSettingsVersion::setCommandRunner([&](const std::string& line) {
+    asked = line;
+    return std::optional<std::string>("2.3-1");
+  });
+  EXPECT_NE(footer().find("Vexlo 2.3-1\n"), std::string::npos) << footer();
+  EXPECT_EQ(asked, "'/usr/bin/dpkg-query' '-Wf' '${Version}' 'com.kelbrin.vexlo'");
+}
+
+class ReportsTest : public PaneTest {
+ protected:
+  // Reports in the order of the calls: creation times are a few milliseconds apart.
+  std::string addReport(const char* bundleIdentifier, const std::string& name) {
+    auto container = device::ensureDataContainer(bundleIdentifier, nullptr);
+    const std::string folder = *container + "/Library/Preferences/Vexlo";
+    ns::FileManager::defaultManager().createDirectory(folder);
+    const std::string path = folder + "/" + name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ofstream(device.host(path)) << "report";
+    return path;
+  }
+  std::shared_ptr<VexloReportsSettingsController> showReports() {
+    auto root = showRoot();
+    flip(*root, "VexloEnabled", true);
+    root->selectSpecifier(root->specifierForID("ReportsManager"));
+    dispatch::runMainQueueUntilIdle();
+    return std::dynamic_pointer_cast<VexloReportsSettingsController>(
+        navigation->topViewController());
+  }
+  static std::vector<std::string> rows(prefs::PSListController& page) {
+    std::vector<std::string> out;
+    auto table = page.tableView();
+    for (int64_t s = 0; s < table->numberOfSections(); ++s) {
+      out.push_back("[" + table->titleForHeaderInSection(s) + "] " +
+                    table->titleForFooterInSection(s));
+      for (int64_t r = 0; r < table->numberOfRowsInSection(s); ++r) {
+        out.push_back(table->cellForRowAtIndexPath({s, r})->textLabel()->text());
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(ReportsTest, GroupsCountDeleteAndAnnounce) {
+  addReport(device::kMessages, "Old.txt");
+  const std::string middle = addReport(device::kMessages, "Middle.csv");
+  const std::string phone = addReport(device::kPhone, "Calls.csv");
+  addReport(device::kMessages, "New.pdf");
+  auto page = showReports();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(rows(*page), (std::vector<std::string>{"[Messages] 3 Report(s) found.", "New", "Middle",
+                                                   "Old", "[Phone] 1 Report(s) found.", "Calls"}));
+  EXPECT_FALSE(page->editingButtonHidden());
+
+  std::vector<std::string> heard;
+  auto token = notify::addObserver(kVexloReportFileDeletedNotification,
+                                   [&](const std::string& name) { heard.push_back(name); });
+  // The last of a group takes the group with it.
+  ASSERT_TRUE(page->tableView()->swipeToDelete({1, 0}));
+  EXPECT_FALSE(ns::FileManager::defaultManager().fileExists(phone));
+  EXPECT_EQ(rows(*page),
+            (std::vector<std::string>{"[Messages] 3 Report(s) found.", "New", "Middle", "Old"}));
+  EXPECT_FALSE(page->fileRecordsDictionary().contains("1"));
+  ASSERT_TRUE(page->tableView()->swipeToDelete({0, 1}));
+  EXPECT_EQ(rows(*page), (std::vector<std::string>{"[Messages] 2 Report(s) found.", "New", "Old"}));
+  dispatch::runMainLoopUntil([&] { return heard.size() == 2; }, 5);
+  EXPECT_EQ(heard.size(), 2u);
+
+  EXPECT_FALSE(ns::FileManager::defaultManager().fileExists(middle));
+  // A report already gone: an alert, the row stays, nothing announced.
+  const std::string newest =
+      *(*page->fileRecordsDictionary()["0"].array())[0].dictionary()->get("path")->string();
+  fs::remove(device.host(newest));
+  page->tableView()->swipeToDelete({0, 0});
+  EXPECT_EQ(rows(*page), (std::vector<std::string>{"[Messages] 2 Report(s) found.", "New", "Old"}));
+  EXPECT_TRUE(std::dynamic_pointer_cast<uikit::UIAlertController>(page->presentedViewController()));
+  dispatch::runMainLoopUntil([] { return false; }, 0.2);
+  EXPECT_EQ(heard.size(), 2u);
+  notify::removeObserver(token);
+}
+
+TEST_F(ReportsTest, PreviewShowsTheTappedReportAndForgetsItWhenDismissed) {
+  const std::string path = addReport(device::kMessages, "Trip.txt");
+  auto page = showReports();
+  ASSERT_TRUE(page);
+  // The list is built on screen under the progress display, which goes a second later.
+  page->specifiers();
+  dispatch::runMainLoopUntil([] { return false; }, 1.3);
+  EXPECT_FALSE(navigation->presentedViewController());
+  ASSERT_TRUE(page->tableView()->tapRow({0, 0}));
+  dispatch::runMainLoopUntil([] { return false; }, 0.3);
+  auto preview = std::dynamic_pointer_cast<quicklook::QLPreviewController>(
+      navigation->presentedViewController());
+  ASSERT_TRUE(preview) << (navigation->presentedViewController()
+                               ? navigation->presentedViewController()->className()
+                               : "nothing");
+  EXPECT_EQ(preview->currentItemPath(), path);
+  EXPECT_EQ(page->previewFilePath(), path);
+  preview->done();
+  dispatch::runMainLoopUntil([] { return false; }, 0.3);
+  EXPECT_FALSE(navigation->presentedViewController());
+  EXPECT_FALSE(page->previewFilePath());
+}
+
+TEST_F(ReportsTest, LeavingThePageRestoresTheBars) {
+  addReport(device::kMessages, "One.txt");
+  auto root = std::make_shared<uikit::UIViewController>();
+  navigation = uikit::UINavigationController::withRoot(root);
+  uikit::UIApplication::sharedApplication().launchWithRootViewController(navigation);
+  auto bar = navigation->navigationBar();
+  bar->setTintColor(uikit::Color::rgb(0.1, 0.2, 0.3));
+  uikit::UIApplication::sharedApplication().setStatusBarStyle(uikit::UIStatusBarStyle::Default);
+  navigation->pushViewController(std::make_shared<VexloReportsSettingsController>(), false);
+  dispatch::runMainQueueUntilIdle();
+  EXPECT_EQ(uikit::UIApplication::sharedApplication().statusBarStyle(),
+            uikit::UIStatusBarStyle::LightContent);
+  ASSERT_TRUE(bar->effectiveBackground());
+  EXPECT_TRUE(bar->effectiveBackground()->pattern);
+  navigation->popViewControllerAnimated(false);
+  dispatch::runMainQueueUntilIdle();
+  EXPECT_EQ(bar->tintColor()->rgba.red, 0.1);
+  EXPECT_FALSE(bar->effectiveBackground());
+  EXPECT_EQ(uikit::UIApplication::sharedApplication().statusBarStyle(),
+            uikit::UIStatusBarStyle::Default);
+}
+
+TEST_F(PaneTest, CellsHeaderHeightAndReportRowWithoutDate) {
+  auto header = VexloPackageHeaderCell::withSpecifier(nullptr);
+  EXPECT_EQ(objc::send(header, "preferredHeightForWidth:", {320.0}).doubleValue(), 104);
+  EXPECT_EQ(header->textLabel()->text(), "Vexlo");
+  EXPECT_EQ(header->detailTextLabel()->text(),
+            "Generate conversation reports and share with your friends!!");
+  auto report =
+      PSSpecifier::preferenceSpecifierNamed("Trip", nullptr, "", "", "", prefs::PSCellType::Link);
+  auto row = std::make_shared<VXMultiLabelCell>(report);
+  row->refreshCellContents();
+  EXPECT_EQ(row->textLabel()->text(), "Trip");
+  EXPECT_EQ(row->detailTextLabel()->text(), "");
+}
+
+}  // namespace

@@ -8,13 +8,14 @@ namespace sqlite {
 std::unique_ptr<Database> openDeviceDatabase(std::string_view devicePath, OpenStatus* status,
                                              std::string* error, int busyTimeoutMs) {
   const ns::FileManager& files = ns::FileManager::defaultManager();
-  if (!files.fileExists(devicePath)) {
+  // Links are resolved inside the device folder: a database linked from outside it is missing.
+  const auto hostPath = files.resolvedHostPath(devicePath);
+  if (!hostPath) {
     if (status) *status = OpenStatus::Missing;
     return nullptr;
   }
   std::string message;
-  auto db =
-      Database::open(files.hostPath(devicePath), Database::Mode::ReadOnly, busyTimeoutMs, &message);
+  auto db = Database::open(*hostPath, Database::Mode::ReadOnly, busyTimeoutMs, &message);
   if (status) *status = db ? OpenStatus::Opened : OpenStatus::Failed;
   if (!db && error) *error = message;
   return db;

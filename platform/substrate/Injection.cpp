@@ -36,9 +36,11 @@ std::vector<LoadedModule> loadModulesFor(const std::string& bundleIdentifier) {
     if (!filterMatches(folder + "/" + name, bundleIdentifier)) continue;
     LoadedModule module{base, false, {}};
     const std::string library = folder + "/" + base + ".dylib";
-    if (!files.fileExists(library)) {
+    // Links are resolved inside the device folder: a module linked from outside it is missing.
+    const auto hostPath = files.resolvedHostPath(library);
+    if (!hostPath) {
       module.error = "no " + base + ".dylib beside its filter";
-    } else if (dlopen(files.hostPath(library).c_str(), RTLD_NOW | RTLD_GLOBAL)) {
+    } else if (dlopen(hostPath->c_str(), RTLD_NOW | RTLD_GLOBAL)) {
       module.loaded = true;
     } else {
       const char* reason = dlerror();

@@ -100,6 +100,32 @@ TEST_F(ListTest, LinksOpenTheirPagesWhichKnowTheirParent) {
             uikit::UITableViewCellAccessoryType::Checkmark);
   EXPECT_EQ(view->cellForRowAtIndexPath({0, 0})->accessoryType(),
             uikit::UITableViewCellAccessoryType::None);
+  // Choosing "One" moves the check mark (the page's getter answers what its setter stored).
+  objc::Class* stored = objc::registerClass("StoringList", "PSListController");
+  auto value = std::make_shared<ns::Value>(2);
+  stored->define("setPreferenceValue:specifier:",
+                 [value](const objc::id&, std::string_view, const objc::Args& args) {
+                   *value = args[0];
+                   return ns::Value();
+                 });
+  stored->define("readPreferenceValue:",
+                 [value](const objc::id&, std::string_view, const objc::Args&) { return *value; });
+  auto storing = std::make_shared<prefs::PSListController>(stored);
+  storing->setBundlePath(kBundle);
+  storing->setSpecifiers(storing->loadSpecifiersFromPlistName("Page", storing));
+  navigation->pushViewController(storing, false);
+  storing->selectSpecifier(storing->specifierForID("pick"));
+  auto items = std::dynamic_pointer_cast<prefs::PSListController>(navigation->topViewController());
+  ASSERT_TRUE(items);
+  // Shown before the choice, as a person sees the list.
+  EXPECT_EQ(items->tableView()->cellForRowAtIndexPath({0, 1})->accessoryType(),
+            uikit::UITableViewCellAccessoryType::Checkmark);
+  items->tableView()->tapRow({0, 0});
+  EXPECT_EQ(value->integerValue(), 1);
+  EXPECT_EQ(items->tableView()->cellForRowAtIndexPath({0, 0})->accessoryType(),
+            uikit::UITableViewCellAccessoryType::Checkmark);
+  EXPECT_EQ(items->tableView()->cellForRowAtIndexPath({0, 1})->accessoryType(),
+            uikit::UITableViewCellAccessoryType::None);
 }
 
 TEST_F(ListTest, EditableListRemovesOnlyWhatThePageAgreesToDelete) {

@@ -38,16 +38,17 @@ class Random {
 };
 
 const char* const kWords[] = {
-    "the",     "a",        "we",       "you",      "I",      "it",      "is",     "was",
-    "will",    "can",      "should",   "maybe",    "tomorrow", "tonight", "later", "today",
-    "meeting", "dinner",   "train",    "station",  "coffee", "movie",   "weekend", "plan",
-    "photos",  "message",  "call",     "back",     "home",   "office",  "park",   "market",
-    "bring",   "forgot",   "found",    "think",    "know",   "see",     "meet",   "leave",
-    "great",   "sounds",   "good",     "late",     "early",  "really",  "almost", "there",
-    "ticket",  "birthday", "game",     "score",    "rain",   "sunny",   "cold",   "lunch",
-    "keys",    "car",      "bus",      "minutes",  "hours",  "idea",    "question", "answer"};
-const char* const kShort[] = {"ok", "Ok!", "yes", "no", "on my way", "lol", "Thanks!", "sure",
-                              "see you", "\xF0\x9F\x98\x82", "haha", "omw", "k", "Good night"};
+    "the",     "a",        "we",     "you",     "I",        "it",      "is",       "was",
+    "will",    "can",      "should", "maybe",   "tomorrow", "tonight", "later",    "today",
+    "meeting", "dinner",   "train",  "station", "coffee",   "movie",   "weekend",  "plan",
+    "photos",  "message",  "call",   "back",    "home",     "office",  "park",     "market",
+    "bring",   "forgot",   "found",  "think",   "know",     "see",     "meet",     "leave",
+    "great",   "sounds",   "good",   "late",    "early",    "really",  "almost",   "there",
+    "ticket",  "birthday", "game",   "score",   "rain",     "sunny",   "cold",     "lunch",
+    "keys",    "car",      "bus",    "minutes", "hours",    "idea",    "question", "answer"};
+const char* const kShort[] = {"ok",   "Ok!",     "yes",  "no",        "on my way",
+                              "lol",  "Thanks!", "sure", "see you",   "\xF0\x9F\x98\x82",
+                              "haha", "omw",     "k",    "Good night"};
 const char* const kEndings[] = {".", ".", ".", "!", "?", " \xF0\x9F\x98\x8A", "..."};
 
 void words(Random& random, int count, std::string& out) {
@@ -102,8 +103,8 @@ int main(int argc, char** argv) {
       files.writeAtomically(folder + "/" + name, picture(i));
     } else if (i < 28) {
       name = "Scan " + std::to_string(i) + ".pdf";
-      auto pdf = graphics::PDFContext::create(folder + "/" + name,
-                                              graphics::CGRect::make(0, 0, 300, 400));
+      auto pdf =
+          graphics::PDFContext::create(folder + "/" + name, graphics::CGRect::make(0, 0, 300, 400));
       pdf->beginPage(graphics::CGRect::make(0, 0, 300, 400));
       pdf->close();
     } else if (i < 36) {

@@ -1,7 +1,8 @@
 #include "libvexlo/VXReportsGeneratorPDFShaping.h"
 
 VXPDFShaping::VXPDFShaping(const VXPDFCellMaker& maker, size_t workers) : maker_(maker) {
-  for (size_t i = 0; i < std::max<size_t>(1, workers); ++i) workers_.emplace_back([this] { work(); });
+  for (size_t i = 0; i < std::max<size_t>(1, workers); ++i)
+    workers_.emplace_back([this] { work(); });
 }
 
 VXPDFShaping::~VXPDFShaping() {

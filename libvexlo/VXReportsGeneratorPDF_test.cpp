@@ -221,8 +221,8 @@ TEST_F(PDFReportTest, RowsShapedOnWorkersAreDrawnInRecordOrder) {
   ns::Array records;
   const int count = 700;  // several batches
   for (int i = 0; i < count; ++i) {
-    records.push_back(message("Ann", i % 3 ? "plain" + std::to_string(i)
-                                           : "(caf\u00e9)" + std::to_string(i)));
+    records.push_back(
+        message("Ann", i % 3 ? "plain" + std::to_string(i) : "(caf\u00e9)" + std::to_string(i)));
   }
   Result r = generate(records);
   ASSERT_TRUE(r.document);

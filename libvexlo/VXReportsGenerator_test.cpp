@@ -278,7 +278,8 @@ TEST_F(ReportEngineTest, DateTextsMatchTheWholePattern) {
   for (double start : starts) {
     for (double step = -7200; step <= 7200; step += 59.5) {
       const ns::Date date{start + step};
-      EXPECT_EQ(texts.text(date), whole.stringFromDate(ns::Date{std::floor(date.secondsSince1970 / 60) * 60}))
+      EXPECT_EQ(texts.text(date),
+                whole.stringFromDate(ns::Date{std::floor(date.secondsSince1970 / 60) * 60}))
           << std::fixed << date.secondsSince1970;
     }
   }

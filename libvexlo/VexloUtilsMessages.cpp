@@ -329,8 +329,8 @@ class RecordBatches {
   std::mutex mutex_;
   std::condition_variable ready_, space_;
   std::deque<std::vector<ns::Dictionary>> waiting_;  // guarded by mutex_
-  bool finished_ = false;                             // guarded by mutex_
-  bool stopped_ = false;                              // guarded by mutex_
+  bool finished_ = false;                            // guarded by mutex_
+  bool stopped_ = false;                             // guarded by mutex_
 };
 
 // The whole-conversation road's records for the report engine, read when the engine asks.

@@ -368,6 +368,8 @@ void defineItemsMethods() {
                 setValue(me->specifier(), item->propertyForKey("value"));
                 if (auto parent = me->parentController())
                   parent->reloadSpecifier(me->specifier(), false);
+                // The check mark moves: the rows are made again.
+                me->clearCache();
                 me->reload();
                 return ns::Value();
               });

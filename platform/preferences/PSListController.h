@@ -106,7 +106,7 @@ class PSEditableListController : public PSListController {
 };
 
 // The page of a link list: one row per valid title, a check mark on the current value; a tap
-// sets the value through the list's specifier and goes back.
+// sets the value through the list's specifier and moves the check mark.
 class PSListItemsController : public PSListController {
  public:
   static objc::Class* staticClass();

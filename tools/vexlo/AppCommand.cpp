@@ -24,6 +24,7 @@
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/HostApps.h"
 #include "tools/vexlo/PhoneDevice.h"
+#include "tools/vexlo/ReportAction.h"
 #include "tools/vexlo/ScreenActions.h"
 #include "tools/vexlo/ScreenOpen.h"
 #include "tools/vexlo/TweakInstall.h"
@@ -164,6 +165,7 @@ int runApp(const std::string& folder, const AppOptions& options) {
   substrate::loadModulesFor(app->bundleIdentifier);
   registerProcessActions(logStart);
   registerScreenActions();
+  registerReportAction();
   launchHostScreens(app->bundleIdentifier);
   settle();
 

@@ -2,6 +2,10 @@
 // `switch`, `swipe-delete`, `back`, `memory-warning` and `open`. Each runs on the main thread, to
 // completion: the main queue is drained and the background work the action started is waited
 // for; an action that cannot be done answers false with one line in *error.
+//
+// `tap LABEL@N` taps the Nth control of that label in reading order (navigation bar left to
+// right, buttons, rows, toolbar, tabs), counting from 1; `tap #TAG` the view or bar item with
+// that tag. While an alert, sheet or the progress display is up only its actions can be tapped.
 #pragma once
 
 #include <string>

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build, then the
+# Installs what is missing, checks the formatting, builds, and runs every test: the normal build, then the
 # AddressSanitizer + UndefinedBehaviorSanitizer build, then every test again under
 # ThreadSanitizer. Set VEXLO_SANITIZERS=0 to run only the normal build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
+
+echo "==> clang-format"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 run_preset() {
   local preset=$1

@@ -66,7 +66,8 @@ std::string formatWithArguments(std::string_view format, const std::vector<Value
       case 'g': {
         if (const Value* v = takeArgument()) {
           char buffer[64];
-          std::string conversionText = "%." + std::to_string(precision < 0 ? 6 : precision) + conversion;
+          std::string conversionText =
+              "%." + std::to_string(precision < 0 ? 6 : precision) + conversion;
           snprintf(buffer, sizeof buffer, conversionText.c_str(), v->doubleValue());
           out += buffer;
         }

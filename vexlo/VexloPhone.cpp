@@ -42,32 +42,26 @@ void installPhoneHooks() {
       kRecents, "viewDidLoad",
       [](const id& self, std::string_view cmd, const Args& args) {
         ns::Value result = callOriginal(viewDidLoadOriginal, self, cmd, args);
-        objc::send(self, "vexlo__handleViewDidLoad");
+        if (self->respondsToSelector("vexlo__handleViewDidLoad"))
+          objc::send(self, "vexlo__handleViewDidLoad");
         return result;
       },
       &viewDidLoadOriginal);
-  hook(
-      kRecents, "setNavigationItemsForEditing:animated:",
-      [](const id& self, std::string_view cmd, const Args& args) {
-        if (isVexloEnabledPhone()) return ns::Value();
-        return callOriginal(editingItemsOriginal, self, cmd, args);
-      },
-      &editingItemsOriginal);
+  // The host always sets its editing items: skipping them with the integration on would leave
+  // the list in editing with no Done button, and the user stuck in it.
+  hook(kRecents, "setNavigationItemsForEditing:animated:", passThrough(&editingItemsOriginal),
+       &editingItemsOriginal);
   hook(kRecents, "viewDidDisappear:", passThrough(&viewDidDisappearOriginal),
        &viewDidDisappearOriginal);
   hook(kRecents, "viewWillAppear:", passThrough(&viewWillAppearOriginal), &viewWillAppearOriginal);
 }
 
 void vexloPhoneConstructor() {
+  // The recents list keeps the host's own left buttons whatever the switch says: with the
+  // integration off (the default, since provisioning never writes its key) the list must look
+  // and edit exactly as without the tweak, and the integration offers nothing of its own there.
   add("PhoneViewController", "vexlo__handleViewDidLoad",
-      [](const id& self, std::string_view, const Args&) {
-        if (!isVexloEnabledPhone()) {
-          id item = objc::sendObject(self, "navigationItem");
-          objc::send(item, "setLeftBarButtonItems:animated:", {ns::Value(), false});
-          objc::send(item, "setLeftBarButtonItem:animated:", {ns::Value(), false});
-        }
-        return ns::Value();
-      });
+      [](const id&, std::string_view, const Args&) { return ns::Value(); });
   const std::string& identifier = device::Process::current().bundleIdentifier();
   if (identifier.empty()) return;
   if (identifier == device::kPhone && objc::objc_getClass(kRecents)) installPhoneHooks();

@@ -1,21 +1,64 @@
 #include "platform/phone/PhoneHostClasses.h"
 
 #include "platform/runtime/Runtime.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIKit.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace phone {
 
-void registerHostClasses() {
-  objc::registerClass("PhoneViewController", "UIViewController");
-  if (objc::Class* recents =
-          objc::registerClass("MPRecentsTableViewController", "PhoneViewController")) {
-    // Entering editing sets the editing navigation items; the list itself draws the rest.
-    recents->define("setNavigationItemsForEditing:animated:",
-                    [](const objc::id& self, std::string_view, const objc::Args& args) {
-                      self->setAssociated("editingNavigationItems",
-                                          !args.empty() && args[0].boolValue());
-                      return ns::Value();
-                    });
+namespace {
+
+using uikit::UIBarButtonItem;
+using uikit::UIBarButtonSystemItem;
+
+// The left items a list had before editing, kept with the list while it edits.
+ns::Value boxed(const uikit::BarItems& items) {
+  ns::Array array;
+  for (const auto& item : items) array.push_back(objc::box(item));
+  return array;
+}
+
+uikit::BarItems unboxed(const ns::Value& value) {
+  uikit::BarItems items;
+  if (const ns::Array* array = value.array()) {
+    for (const ns::Value& item : *array) {
+      if (auto barItem = objc::as<UIBarButtonItem>(item)) items.push_back(barItem);
+    }
   }
+  return items;
+}
+
+}  // namespace
+
+void registerHostClasses() {
+  uikit::registerClasses();
+  objc::registerClass("PhoneViewController", "UIViewController");
+  objc::Class* recents = objc::registerClass("MPRecentsTableViewController", "PhoneViewController");
+  if (!recents) return;
+  // Editing shows Done in place of Edit and a Clear button on the left; leaving it puts back the
+  // left items the list had before.
+  recents->define(
+      "setNavigationItemsForEditing:animated:",
+      [](const objc::id& self, std::string_view, const objc::Args& args) {
+        auto me = std::dynamic_pointer_cast<uikit::UIViewController>(self);
+        if (!me) return ns::Value();
+        const bool editing = !args.empty() && args[0].boolValue();
+        auto item = me->navigationItem();
+        item->setRightBarButtonItem(UIBarButtonItem::withSystemItem(
+            editing ? UIBarButtonSystemItem::Done : UIBarButtonSystemItem::Edit, self,
+            "editButtonClicked:"));
+        if (editing) {
+          self->setAssociated("leftItemsBeforeEditing", boxed(item->leftBarButtonItems()));
+          item->setLeftBarButtonItem(UIBarButtonItem::withTitle(
+              "Clear", uikit::UIBarButtonItemStyle::Plain, self, "clearButtonClicked:"));
+        } else {
+          item->setLeftBarButtonItems(unboxed(self->associated("leftItemsBeforeEditing")));
+        }
+        return ns::Value();
+      });
+  recents->define("clearButtonClicked:",
+                  [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(); });
 }
 
 }  // namespace phone

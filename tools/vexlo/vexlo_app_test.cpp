@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 #include "platform/notify/NotifyTestSupport.h"
 #include "tools/vexlo/VexloCommandTestSupport.h"
@@ -126,6 +128,25 @@ TEST_F(VexloAppTest, ASettingsChangeFromAnotherProcessReachesARunningApp) {
             std::string::npos)
       << rest;
   EXPECT_EQ(messages->waitForExit(), 0);
+}
+
+TEST_F(VexloAppTest, RecentsEditsAsWithoutTheTweakWhetherTheIntegrationIsOnOrOff) {
+  for (const char* value : {"off", "on"}) {
+    ASSERT_EQ(vexlo({"settings", "set", "phone", value}).status, 0);
+    Outcome run =
+        app({"phone"}, "screen --json\ntap Edit\nscreen --json\ntap Done\nscreen --json\n");
+    ASSERT_EQ(run.status, 0) << value << ": " << run.err;
+    std::istringstream out(run.out);
+    nlohmann::json before, editing, after;
+    out >> before >> editing >> after;
+    EXPECT_EQ(before["navigation"]["right"], nlohmann::json::array({"Edit"})) << value;
+    EXPECT_EQ(editing["navigation"]["right"], nlohmann::json::array({"Done"})) << value;
+    EXPECT_EQ(editing["navigation"]["left"], nlohmann::json::array({"Clear"})) << value;
+    EXPECT_EQ(after["navigation"]["right"], nlohmann::json::array({"Edit"})) << value;
+    EXPECT_EQ(after["navigation"].value("left", nlohmann::json::array()),
+              before["navigation"].value("left", nlohmann::json::array()))
+        << value;
+  }
 }
 
 TEST_F(VexloAppTest, ScriptsThatCannotRunEndWithOneLine) {

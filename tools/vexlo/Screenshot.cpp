@@ -11,6 +11,7 @@
 #include "platform/graphics/UIScreen.h"
 #include "platform/quicklook/QLPreviewController.h"
 #include "platform/uikit/UIControl.h"
+#include "platform/uikit/UITableView.h"
 
 namespace vexlo_cli::screen {
 
@@ -539,9 +540,10 @@ cairo_surface_t* drawScreen(const Model& model) {
     if (model.content && model.content->isViewLoaded()) {
       auto view = model.content->view();
       for (const auto& child : view->subviews()) {
-        // The navigation controller's own bars are drawn above.
+        // The navigation controller's own bars are drawn above, and a table's cells with its rows.
         if (std::dynamic_pointer_cast<uikit::UINavigationBar>(child) ||
-            std::dynamic_pointer_cast<uikit::UIToolbar>(child)) {
+            std::dynamic_pointer_cast<uikit::UIToolbar>(child) ||
+            (model.sections && std::dynamic_pointer_cast<uikit::UITableViewCell>(child))) {
           continue;
         }
         drawView(cr, child, view->frame().origin.x, view->frame().origin.y);

@@ -36,14 +36,6 @@ ns::Value selectionAsArray() {
   });
 }
 
-// The host answers these itself; the tweak passes them through until the Messages screens give
-// the back-swipe and balloon cells their selection-mode behaviour.
-IMP passThrough(IMP* original) {
-  return [original](const id& self, std::string_view cmd, const Args& args) {
-    return callOriginal(*original, self, cmd, args);
-  };
-}
-
 }  // namespace
 
 void installCommonMessagesHooks() {

@@ -25,12 +25,6 @@ PreviousImplementation editingItemsOriginal;
 PreviousImplementation viewDidDisappearOriginal;
 PreviousImplementation viewWillAppearOriginal;
 
-IMP passThrough(IMP* original) {
-  return [original](const id& self, std::string_view cmd, const Args& args) {
-    return callOriginal(*original, self, cmd, args);
-  };
-}
-
 }  // namespace
 
 bool isVexloEnabledPhone() {

@@ -1,0 +1,48 @@
+#include "platform/uikit/NSIndexSet.h"
+
+#include "platform/uikit/Methods.h"
+
+namespace uikit {
+
+objc::Class* NSMutableIndexSet::staticClass() {
+  static objc::Class* cls = detail::classNamed("NSMutableIndexSet");
+  return cls;
+}
+
+NSMutableIndexSet::NSMutableIndexSet() : objc::Object(staticClass()) {}
+
+std::string NSMutableIndexSet::description() const {
+  std::string text = "(";
+  for (int64_t index : indexes_) text += (text.size() > 1 ? " " : "") + std::to_string(index);
+  return text + ")";
+}
+
+void defineIndexSetMethods() {
+  objc::registerClass("NSIndexSet", "NSObject");
+  objc::Class* cls = objc::registerClass("NSMutableIndexSet", "NSIndexSet");
+  using detail::argInteger;
+  using detail::selfAs;
+  cls->define("count", [](const objc::id& self, std::string_view, const objc::Args&) {
+    return ns::Value(static_cast<int64_t>(selfAs<NSMutableIndexSet>(self)->count()));
+  });
+  cls->define("containsIndex:", [](const objc::id& self, std::string_view, const objc::Args& args) {
+    return ns::Value(selfAs<NSMutableIndexSet>(self)->containsIndex(argInteger(args, 0)));
+  });
+  cls->define("addIndex:", [](const objc::id& self, std::string_view, const objc::Args& args) {
+    selfAs<NSMutableIndexSet>(self)->addIndex(argInteger(args, 0));
+    return ns::Value();
+  });
+  cls->define("removeIndex:", [](const objc::id& self, std::string_view, const objc::Args& args) {
+    selfAs<NSMutableIndexSet>(self)->removeIndex(argInteger(args, 0));
+    return ns::Value();
+  });
+  cls->define("removeAllIndexes", [](const objc::id& self, std::string_view, const objc::Args&) {
+    selfAs<NSMutableIndexSet>(self)->removeAllIndexes();
+    return ns::Value();
+  });
+  cls->define("firstIndex", [](const objc::id& self, std::string_view, const objc::Args&) {
+    return ns::Value(selfAs<NSMutableIndexSet>(self)->firstIndex());
+  });
+}
+
+}  // namespace uikit

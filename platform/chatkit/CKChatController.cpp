@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/chatkit/ChatKitObjects.h"
+#include "platform/chatkit/HostMethods.h"
 #include "platform/device/Process.h"
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/UINavigationController.h"
@@ -35,125 +36,146 @@ std::shared_ptr<CKNavbarCanvasViewController> canvasOf(const id& self) {
 }
 
 void defineCanvasMethods(objc::Class* cls) {
-  cls->define("delegate", [](const id& self, std::string_view, const Args&) {
-    return objc::box(canvasOf(self)->delegate());
-  });
-  cls->define("conversation", [](const id& self, std::string_view, const Args&) {
-    return objc::box(canvasOf(self)->conversation());
-  });
-  cls->define("_unreadCount", [](const id& self, std::string_view, const Args&) {
-    return ns::Value(canvasOf(self)->unreadCount());
-  });
-  cls->define("backButtonView", [](const id& self, std::string_view, const Args&) {
-    canvasOf(self)->view();
-    return objc::box(canvasOf(self)->backButtonView());
-  });
-  cls->define("clearAllButtonView", [](const id& self, std::string_view, const Args&) {
-    canvasOf(self)->view();
-    return objc::box(canvasOf(self)->clearAllButtonView());
-  });
-  cls->define("editCancelButtonView", [](const id& self, std::string_view, const Args&) {
-    canvasOf(self)->view();
-    return objc::box(canvasOf(self)->editCancelButtonView());
-  });
-  cls->define("viewDidLayoutSubviews", [](const id& self, std::string_view, const Args&) {
-    canvasOf(self)->layoutParts();
-    return ns::Value();
-  });
-  cls->define("_buttonPressed:", [](const id& self, std::string_view, const Args& args) {
-    auto me = canvasOf(self);
-    id sender = args.empty() ? id() : objc::asObject(args[0]);
-    id chat = me->delegate();
-    if (!sender) return ns::Value();
-    if (sender == me->backButtonView()) {
-      objc::send(chat, "_backbuttonPressed");
-    } else if (sender == me->editButtonView()) {
-      objc::send(chat, "setEditing:animated:", {true, true});
-    } else if (sender == me->editCancelButtonView()) {
-      objc::send(chat, "setEditing:animated:", {false, true});
-    } else if (sender == me->clearAllButtonView()) {
-      // The host's edit action on the loaded items: every tick goes.
-      if (auto controller = objc::as<CKChatController>(chat)) {
-        if (auto transcript = controller->collectionViewController()) {
-          transcript->selectedItems()->removeAllIndexes();
-          auto view = transcript->collectionView();
-          for (const auto& path : view->indexPathsForSelectedItems()) {
-            view->deselectItemAtIndexPath(path, false);
+  detail::defineOn<CKNavbarCanvasViewController>(cls, "delegate",
+                                                 [](const id& self, std::string_view, const Args&) {
+                                                   return objc::box(canvasOf(self)->delegate());
+                                                 });
+  detail::defineOn<CKNavbarCanvasViewController>(cls, "conversation",
+                                                 [](const id& self, std::string_view, const Args&) {
+                                                   return objc::box(canvasOf(self)->conversation());
+                                                 });
+  detail::defineOn<CKNavbarCanvasViewController>(cls, "_unreadCount",
+                                                 [](const id& self, std::string_view, const Args&) {
+                                                   return ns::Value(canvasOf(self)->unreadCount());
+                                                 });
+  detail::defineOn<CKNavbarCanvasViewController>(
+      cls, "backButtonView", [](const id& self, std::string_view, const Args&) {
+        canvasOf(self)->view();
+        return objc::box(canvasOf(self)->backButtonView());
+      });
+  detail::defineOn<CKNavbarCanvasViewController>(
+      cls, "clearAllButtonView", [](const id& self, std::string_view, const Args&) {
+        canvasOf(self)->view();
+        return objc::box(canvasOf(self)->clearAllButtonView());
+      });
+  detail::defineOn<CKNavbarCanvasViewController>(
+      cls, "editCancelButtonView", [](const id& self, std::string_view, const Args&) {
+        canvasOf(self)->view();
+        return objc::box(canvasOf(self)->editCancelButtonView());
+      });
+  detail::defineOn<CKNavbarCanvasViewController>(cls, "viewDidLayoutSubviews",
+                                                 [](const id& self, std::string_view, const Args&) {
+                                                   canvasOf(self)->layoutParts();
+                                                   return ns::Value();
+                                                 });
+  detail::defineOn<CKNavbarCanvasViewController>(
+      cls, "_buttonPressed:", [](const id& self, std::string_view, const Args& args) {
+        auto me = canvasOf(self);
+        id sender = args.empty() ? id() : objc::asObject(args[0]);
+        id chat = me->delegate();
+        if (!sender) return ns::Value();
+        if (sender == me->backButtonView()) {
+          objc::send(chat, "_backbuttonPressed");
+        } else if (sender == me->editButtonView()) {
+          objc::send(chat, "setEditing:animated:", {true, true});
+        } else if (sender == me->editCancelButtonView()) {
+          objc::send(chat, "setEditing:animated:", {false, true});
+        } else if (sender == me->clearAllButtonView()) {
+          // The host's edit action on the loaded items: every tick goes.
+          if (auto controller = objc::as<CKChatController>(chat)) {
+            if (auto transcript = controller->collectionViewController()) {
+              transcript->selectedItems()->removeAllIndexes();
+              auto view = transcript->collectionView();
+              for (const auto& path : view->indexPathsForSelectedItems()) {
+                view->deselectItemAtIndexPath(path, false);
+              }
+              view->reloadData();
+            }
           }
-          view->reloadData();
         }
-      }
-    }
-    return ns::Value();
-  });
+        return ns::Value();
+      });
 }
 
 void defineInputMethods(objc::Class* cls) {
-  cls->define("delegate", [](const id& self, std::string_view, const Args&) {
-    return objc::box(objc::as<CKChatInputController>(self)->delegate());
-  });
-  cls->define("_deferredDismissToKeyboardAndFocusEntryView:",
-              [](const id& self, std::string_view, const Args&) {
-                objc::as<CKChatInputController>(self)->showKeyboard();
-                return ns::Value();
-              });
+  detail::defineOn<CKChatInputController>(
+      cls, "delegate", [](const id& self, std::string_view, const Args&) {
+        return objc::box(objc::as<CKChatInputController>(self)->delegate());
+      });
+  detail::defineOn<CKChatInputController>(cls, "_deferredDismissToKeyboardAndFocusEntryView:",
+                                          [](const id& self, std::string_view, const Args&) {
+                                            objc::as<CKChatInputController>(self)->showKeyboard();
+                                            return ns::Value();
+                                          });
   // YES when the keyboard starts going down, NO once it is down.
-  cls->define("setKeyboardIsHiding:", [](const id& self, std::string_view, const Args& args) {
-    if (!args.empty() && !args[0].boolValue())
-      objc::as<CKChatInputController>(self)->hideKeyboard();
-    return ns::Value();
-  });
+  detail::defineOn<CKChatInputController>(
+      cls, "setKeyboardIsHiding:", [](const id& self, std::string_view, const Args& args) {
+        if (!args.empty() && !args[0].boolValue())
+          objc::as<CKChatInputController>(self)->hideKeyboard();
+        return ns::Value();
+      });
 }
 
 void defineChatMethods(objc::Class* cls) {
-  cls->define("conversation", [](const id& self, std::string_view, const Args&) {
-    return objc::box(chatOf(self)->conversation());
-  });
-  cls->define("setConversation:", [](const id& self, std::string_view, const Args& args) {
-    chatOf(self)->setConversation(args.empty() ? nullptr : objc::as<CKConversation>(args[0]));
-    return ns::Value();
-  });
-  cls->define("collectionViewController", [](const id& self, std::string_view, const Args&) {
-    return objc::box(chatOf(self)->collectionViewController());
-  });
-  cls->define("navbarCanvasViewController", [](const id& self, std::string_view, const Args&) {
-    return objc::box(chatOf(self)->navbarCanvasViewController());
-  });
-  cls->define("inputController", [](const id& self, std::string_view, const Args&) {
-    return objc::box(chatOf(self)->inputController());
-  });
-  cls->define("_backbuttonPressed", [](const id& self, std::string_view, const Args&) {
-    if (auto navigation = chatOf(self)->navigationController()) {
-      navigation->popViewControllerAnimated(true);
-    }
-    return ns::Value();
-  });
+  detail::defineOn<CKChatController>(cls, "conversation",
+                                     [](const id& self, std::string_view, const Args&) {
+                                       return objc::box(chatOf(self)->conversation());
+                                     });
+  detail::defineOn<CKChatController>(
+      cls, "setConversation:", [](const id& self, std::string_view, const Args& args) {
+        chatOf(self)->setConversation(args.empty() ? nullptr : objc::as<CKConversation>(args[0]));
+        return ns::Value();
+      });
+  detail::defineOn<CKChatController>(cls, "collectionViewController",
+                                     [](const id& self, std::string_view, const Args&) {
+                                       return objc::box(chatOf(self)->collectionViewController());
+                                     });
+  detail::defineOn<CKChatController>(cls, "navbarCanvasViewController",
+                                     [](const id& self, std::string_view, const Args&) {
+                                       return objc::box(chatOf(self)->navbarCanvasViewController());
+                                     });
+  detail::defineOn<CKChatController>(cls, "inputController",
+                                     [](const id& self, std::string_view, const Args&) {
+                                       return objc::box(chatOf(self)->inputController());
+                                     });
+  detail::defineOn<CKChatController>(cls, "_backbuttonPressed",
+                                     [](const id& self, std::string_view, const Args&) {
+                                       if (auto navigation = chatOf(self)->navigationController()) {
+                                         navigation->popViewControllerAnimated(true);
+                                       }
+                                       return ns::Value();
+                                     });
   auto toggle = [](const id& self, std::string_view, const Args& args) {
     toggleHostSelection(chatOf(self)->collectionViewController(),
                         args.size() > 1 ? args[1] : ns::Value());
     return ns::Value();
   };
-  cls->define("transcriptCollectionViewController:didSelectItemAtIndexPath:", toggle);
-  cls->define("transcriptCollectionViewController:didDeselectItemAtIndexPath:", toggle);
-  cls->define("viewWillAppear:", [](const id& self, std::string_view, const Args&) {
-    auto me = chatOf(self);
-    if (auto navigation = me->navigationController()) navigation->setNavigationBarHidden(true);
-    if (auto canvas = me->navbarCanvasViewController()) {
-      canvas->refreshUnreadCount();
-      objc::send(canvas, "viewDidLayoutSubviews");
-    }
-    return ns::Value();
-  });
-  cls->define("viewWillDisappear:", [](const id& self, std::string_view, const Args&) {
-    if (auto navigation = chatOf(self)->navigationController()) {
-      navigation->setNavigationBarHidden(false);
-    }
-    return ns::Value();
-  });
-  cls->define("viewDidAppear:",
-              [](const id&, std::string_view, const Args&) { return ns::Value(); });
-  cls->define("viewDidDisappear:",
-              [](const id&, std::string_view, const Args&) { return ns::Value(); });
+  detail::defineOn<CKChatController>(
+      cls, "transcriptCollectionViewController:didSelectItemAtIndexPath:", toggle);
+  detail::defineOn<CKChatController>(
+      cls, "transcriptCollectionViewController:didDeselectItemAtIndexPath:", toggle);
+  detail::defineOn<CKChatController>(
+      cls, "viewWillAppear:", [](const id& self, std::string_view, const Args&) {
+        auto me = chatOf(self);
+        if (auto navigation = me->navigationController()) navigation->setNavigationBarHidden(true);
+        if (auto canvas = me->navbarCanvasViewController()) {
+          canvas->refreshUnreadCount();
+          objc::send(canvas, "viewDidLayoutSubviews");
+        }
+        return ns::Value();
+      });
+  detail::defineOn<CKChatController>(
+      cls, "viewWillDisappear:", [](const id& self, std::string_view, const Args&) {
+        if (auto navigation = chatOf(self)->navigationController()) {
+          navigation->setNavigationBarHidden(false);
+        }
+        return ns::Value();
+      });
+  detail::defineOn<CKChatController>(
+      cls, "viewDidAppear:", [](const id&, std::string_view, const Args&) { return ns::Value(); });
+  detail::defineOn<CKChatController>(
+      cls,
+      "viewDidDisappear:", [](const id&, std::string_view, const Args&) { return ns::Value(); });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/addressbook/PhoneFormatter.h"
 #include "platform/chatkit/ChatKitObjects.h"
+#include "platform/chatkit/HostMethods.h"
 #include "platform/chatkit/MessageDatabaseWriter.h"
 #include "platform/foundation/Log.h"
 #include "platform/sqlite/DeviceDatabase.h"
@@ -75,12 +76,14 @@ std::shared_ptr<CKEntity> makeEntity(const std::string& id, const ab::AddressBoo
 objc::Class* CKConversation::staticClass() {
   static objc::Class* cls = [] {
     objc::Class* c = objc::registerClass("CKConversation");
-    c->define("name", [](const objc::id& self, std::string_view, const objc::Args&) {
-      return ns::Value(objc::as<CKConversation>(self)->displayName());
-    });
-    c->define("chat", [](const objc::id& self, std::string_view, const objc::Args&) {
-      return objc::box(objc::as<CKConversation>(self)->imChat());
-    });
+    detail::defineOn<CKConversation>(
+        c, "name", [](const objc::id& self, std::string_view, const objc::Args&) {
+          return ns::Value(objc::as<CKConversation>(self)->displayName());
+        });
+    detail::defineOn<CKConversation>(c, "chat",
+                                     [](const objc::id& self, std::string_view, const objc::Args&) {
+                                       return objc::box(objc::as<CKConversation>(self)->imChat());
+                                     });
     return c;
   }();
   return cls;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/chatkit/ChatKitObjects.h"
+#include "platform/chatkit/HostMethods.h"
 #include "platform/device/Process.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIKit.h"
@@ -46,71 +47,84 @@ void showBalloonMenu(const std::shared_ptr<CKBalloonView>& balloon) {
 }
 
 void defineTranscriptMethods(objc::Class* cls) {
-  cls->define("collectionView:numberOfItemsInSection:",
-              [](const id& self, std::string_view, const Args& args) {
-                if (args.size() > 1 && args[1].integerValue() != 0) return ns::Value(0);
-                return ns::Value(static_cast<int64_t>(transcriptOf(self)->chatItems().size()));
-              });
-  cls->define("collectionView:cellForItemAtIndexPath:", [](const id& self, std::string_view,
-                                                           const Args& args) {
-    auto me = transcriptOf(self);
-    auto path = pathArg(args, 1);
-    if (!path || path->row < 0 || path->row >= static_cast<int64_t>(me->chatItems().size())) {
-      return ns::Value();
-    }
-    auto cell = CKTranscriptBalloonCell::make();
-    cell->balloonView()->setItem(path->row);
-    cell->balloonView()->setTranscript(me);
-    cell->setAssociated(std::string("chatItem"), me->chatItems()[static_cast<size_t>(path->row)]);
-    return objc::box(cell);
-  });
-  cls->define("collectionView:isEditableItemAtIndexPath:",
-              [](const id& self, std::string_view, const Args& args) {
-                auto path = pathArg(args, 1);
-                auto count = static_cast<int64_t>(transcriptOf(self)->chatItems().size());
-                return ns::Value(path && path->section == 0 && path->row >= 0 && path->row < count);
-              });
-  cls->define("collectionView:didSelectItemAtIndexPath:", [](const id& self, std::string_view,
-                                                             const Args& args) {
-    auto me = transcriptOf(self);
-    // Outside editing a tap on a balloon ticks nothing.
-    auto path = pathArg(args, 1);
-    if (!me->isEditing() && path) me->collectionView()->deselectItemAtIndexPath(*path, false);
-    objc::send(me->delegate(), "transcriptCollectionViewController:didSelectItemAtIndexPath:",
-               {objc::box(me), args.size() > 1 ? args[1] : ns::Value()});
-    return ns::Value();
-  });
-  cls->define("collectionView:didDeselectItemAtIndexPath:", [](const id& self, std::string_view,
-                                                               const Args& args) {
-    auto me = transcriptOf(self);
-    objc::send(me->delegate(), "transcriptCollectionViewController:didDeselectItemAtIndexPath:",
-               {objc::box(me), args.size() > 1 ? args[1] : ns::Value()});
-    return ns::Value();
-  });
-  cls->define("chatItems", [](const id& self, std::string_view, const Args&) {
-    return ns::Value(transcriptOf(self)->chatItems());
-  });
-  cls->define("conversation", [](const id& self, std::string_view, const Args&) {
-    return objc::box(transcriptOf(self)->conversation());
-  });
-  cls->define("delegate", [](const id& self, std::string_view, const Args&) {
-    return objc::box(transcriptOf(self)->delegate());
-  });
-  cls->define("selectedItems", [](const id& self, std::string_view, const Args&) {
-    return objc::box(transcriptOf(self)->selectedItems());
-  });
-  cls->define("transcriptData", [](const id& self, std::string_view, const Args&) {
-    return objc::box(transcriptOf(self)->transcriptData());
-  });
-  cls->define("loadEarlierMessages", [](const id& self, std::string_view, const Args&) {
-    transcriptOf(self)->loadEarlier();
-    return ns::Value();
-  });
-  cls->define("touchUpInsideHeaderCellLoadMoreButton:",
-              [](const id& self, std::string_view, const Args&) {
-                transcriptOf(self)->loadEarlier();
-                return ns::Value();
-              });
+  detail::defineOn<CKTranscriptCollectionViewController>(
+      cls, "collectionView:numberOfItemsInSection:",
+      [](const id& self, std::string_view, const Args& args) {
+        if (args.size() > 1 && args[1].integerValue() != 0) return ns::Value(0);
+        return ns::Value(static_cast<int64_t>(transcriptOf(self)->chatItems().size()));
+      });
+  detail::defineOn<CKTranscriptCollectionViewController>(
+      cls, "collectionView:cellForItemAtIndexPath:",
+      [](const id& self, std::string_view, const Args& args) {
+        auto me = transcriptOf(self);
+        auto path = pathArg(args, 1);
+        if (!path || path->row < 0 || path->row >= static_cast<int64_t>(me->chatItems().size())) {
+          return ns::Value();
+        }
+        auto cell = CKTranscriptBalloonCell::make();
+        cell->balloonView()->setItem(path->row);
+        cell->balloonView()->setTranscript(me);
+        cell->setAssociated(std::string("chatItem"),
+                            me->chatItems()[static_cast<size_t>(path->row)]);
+        return objc::box(cell);
+      });
+  detail::defineOn<CKTranscriptCollectionViewController>(
+      cls, "collectionView:isEditableItemAtIndexPath:",
+      [](const id& self, std::string_view, const Args& args) {
+        auto path = pathArg(args, 1);
+        auto count = static_cast<int64_t>(transcriptOf(self)->chatItems().size());
+        return ns::Value(path && path->section == 0 && path->row >= 0 && path->row < count);
+      });
+  detail::defineOn<CKTranscriptCollectionViewController>(
+      cls, "collectionView:didSelectItemAtIndexPath:",
+      [](const id& self, std::string_view, const Args& args) {
+        auto me = transcriptOf(self);
+        // Outside editing a tap on a balloon ticks nothing.
+        auto path = pathArg(args, 1);
+        if (!me->isEditing() && path) me->collectionView()->deselectItemAtIndexPath(*path, false);
+        objc::send(me->delegate(), "transcriptCollectionViewController:didSelectItemAtIndexPath:",
+                   {objc::box(me), args.size() > 1 ? args[1] : ns::Value()});
+        return ns::Value();
+      });
+  detail::defineOn<CKTranscriptCollectionViewController>(
+      cls, "collectionView:didDeselectItemAtIndexPath:",
+      [](const id& self, std::string_view, const Args& args) {
+        auto me = transcriptOf(self);
+        objc::send(me->delegate(), "transcriptCollectionViewController:didDeselectItemAtIndexPath:",
+                   {objc::box(me), args.size() > 1 ? args[1] : ns::Value()});
+        return ns::Value();
+      });
+  detail::defineOn<CKTranscriptCollectionViewController>(
+      cls, "chatItems", [](const id& self, std::string_view, const Args&) {
+        return ns::Value(transcriptOf(self)->chatItems());
+      });
+  detail::defineOn<CKTranscriptCollectionViewController>(
+      cls, "conversation", [](const id& self, std::string_view, const Args&) {
+        return objc::box(transcriptOf(self)->conversation());
+      });
+  detail::defineOn<CKTranscriptCollectionViewController>(
+      cls, "delegate", [](const id& self, std::string_view, const Args&) {
+        return objc::box(transcriptOf(self)->delegate());
+      });
+  detail::defineOn<CKTranscriptCollectionViewController>(
+      cls, "selectedItems", [](const id& self, std::string_view, const Args&) {
+        return objc::box(transcriptOf(self)->selectedItems());
+      });
+  detail::defineOn<CKTranscriptCollectionViewController>(
+      cls, "transcriptData", [](const id& self, std::string_view, const Args&) {
+        return objc::box(transcriptOf(self)->transcriptData());
+      });
+  detail::defineOn<CKTranscriptCollectionViewController>(
+      cls, "loadEarlierMessages", [](const id& self, std::string_view, const Args&) {
+        transcriptOf(self)->loadEarlier();
+        return ns::Value();
+      });
+  detail::defineOn<CKTranscriptCollectionViewController>(
+      cls,
+      "touchUpInsideHeaderCellLoadMoreButton:", [](const id& self, std::string_view, const Args&) {
+        transcriptOf(self)->loadEarlier();
+        return ns::Value();
+      });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/chatkit/CKChatController.h"
+#include "platform/chatkit/HostMethods.h"
 #include "platform/device/Process.h"
 #include "platform/uikit/UIKit.h"
 
@@ -21,73 +22,88 @@ std::shared_ptr<CKTranscriptController> controllerOf(const id& self) {
 }
 
 void defineControllerMethods(objc::Class* cls) {
-  cls->define("conversation", [](const id& self, std::string_view, const Args&) {
-    return objc::box(controllerOf(self)->conversation());
-  });
-  cls->define("setConversation:", [](const id& self, std::string_view, const Args& args) {
-    controllerOf(self)->setConversation(args.empty() ? nullptr : objc::as<CKConversation>(args[0]));
-    return ns::Value();
-  });
-  cls->define("collectionViewController", [](const id& self, std::string_view, const Args&) {
-    return objc::box(controllerOf(self)->collectionViewController());
-  });
-  cls->define("entryView", [](const id& self, std::string_view, const Args&) {
-    controllerOf(self)->view();
-    return objc::box(controllerOf(self)->entryView());
-  });
-  cls->define("_actionsToolbar", [](const id& self, std::string_view, const Args&) {
-    controllerOf(self)->view();
-    return objc::box(controllerOf(self)->actionsToolbar());
-  });
-  cls->define("viewWillAppear:", [](const id& self, std::string_view, const Args&) {
-    objc::send(self, "updateNavigationButtons");
-    return ns::Value();
-  });
-  cls->define("viewDidDisappear:",
-              [](const id&, std::string_view, const Args&) { return ns::Value(); });
+  detail::defineOn<CKTranscriptController>(cls, "conversation",
+                                           [](const id& self, std::string_view, const Args&) {
+                                             return objc::box(controllerOf(self)->conversation());
+                                           });
+  detail::defineOn<CKTranscriptController>(
+      cls, "setConversation:", [](const id& self, std::string_view, const Args& args) {
+        controllerOf(self)->setConversation(args.empty() ? nullptr
+                                                         : objc::as<CKConversation>(args[0]));
+        return ns::Value();
+      });
+  detail::defineOn<CKTranscriptController>(
+      cls, "collectionViewController", [](const id& self, std::string_view, const Args&) {
+        return objc::box(controllerOf(self)->collectionViewController());
+      });
+  detail::defineOn<CKTranscriptController>(cls, "entryView",
+                                           [](const id& self, std::string_view, const Args&) {
+                                             controllerOf(self)->view();
+                                             return objc::box(controllerOf(self)->entryView());
+                                           });
+  detail::defineOn<CKTranscriptController>(cls, "_actionsToolbar",
+                                           [](const id& self, std::string_view, const Args&) {
+                                             controllerOf(self)->view();
+                                             return objc::box(controllerOf(self)->actionsToolbar());
+                                           });
+  detail::defineOn<CKTranscriptController>(
+      cls, "viewWillAppear:", [](const id& self, std::string_view, const Args&) {
+        objc::send(self, "updateNavigationButtons");
+        return ns::Value();
+      });
+  detail::defineOn<CKTranscriptController>(
+      cls,
+      "viewDidDisappear:", [](const id&, std::string_view, const Args&) { return ns::Value(); });
   // The left side keeps the back button; the right shows "Edit", or "Cancel" while editing.
-  cls->define("updateNavigationButtons", [](const id& self, std::string_view, const Args&) {
-    auto me = controllerOf(self);
-    auto item = me->navigationItem();
-    const bool editing = me->isEditing();
-    item->setHidesBackButton(editing);
-    item->setRightBarButtonItem(
-        editing ? uikit::UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::Cancel, self,
-                                                         "cancelButtonClicked:")
-                : uikit::UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::Edit, self,
-                                                         "editButtonClicked:"));
-    return ns::Value();
-  });
-  cls->define("_updateActionsToolbarItems", [](const id& self, std::string_view, const Args&) {
-    auto me = controllerOf(self);
-    me->view();
-    auto space = uikit::UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::FlexibleSpace,
-                                                        nullptr, "");
-    auto forward = uikit::UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::Action,
-                                                          self, "actionButtonClicked:");
-    me->actionsToolbar()->setItems({space, forward});
-    return ns::Value();
-  });
-  cls->define("editButtonClicked:", [](const id& self, std::string_view, const Args&) {
-    objc::send(self, "setEditing:animated:", {true, true});
-    return ns::Value();
-  });
-  cls->define("cancelButtonClicked:", [](const id& self, std::string_view, const Args&) {
-    objc::send(self, "setEditing:animated:", {false, true});
-    return ns::Value();
-  });
+  detail::defineOn<CKTranscriptController>(
+      cls, "updateNavigationButtons", [](const id& self, std::string_view, const Args&) {
+        auto me = controllerOf(self);
+        auto item = me->navigationItem();
+        const bool editing = me->isEditing();
+        item->setHidesBackButton(editing);
+        item->setRightBarButtonItem(
+            editing ? uikit::UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::Cancel,
+                                                             self, "cancelButtonClicked:")
+                    : uikit::UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::Edit,
+                                                             self, "editButtonClicked:"));
+        return ns::Value();
+      });
+  detail::defineOn<CKTranscriptController>(
+      cls, "_updateActionsToolbarItems", [](const id& self, std::string_view, const Args&) {
+        auto me = controllerOf(self);
+        me->view();
+        auto space = uikit::UIBarButtonItem::withSystemItem(
+            uikit::UIBarButtonSystemItem::FlexibleSpace, nullptr, "");
+        auto forward = uikit::UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::Action,
+                                                              self, "actionButtonClicked:");
+        me->actionsToolbar()->setItems({space, forward});
+        return ns::Value();
+      });
+  detail::defineOn<CKTranscriptController>(
+      cls, "editButtonClicked:", [](const id& self, std::string_view, const Args&) {
+        objc::send(self, "setEditing:animated:", {true, true});
+        return ns::Value();
+      });
+  detail::defineOn<CKTranscriptController>(
+      cls, "cancelButtonClicked:", [](const id& self, std::string_view, const Args&) {
+        objc::send(self, "setEditing:animated:", {false, true});
+        return ns::Value();
+      });
   // Forwarding is not part of this host: the action leaves editing, as a finished forward would.
-  cls->define("actionButtonClicked:", [](const id& self, std::string_view, const Args&) {
-    objc::send(self, "setEditing:animated:", {false, true});
-    return ns::Value();
-  });
+  detail::defineOn<CKTranscriptController>(
+      cls, "actionButtonClicked:", [](const id& self, std::string_view, const Args&) {
+        objc::send(self, "setEditing:animated:", {false, true});
+        return ns::Value();
+      });
   auto toggle = [](const id& self, std::string_view, const Args& args) {
     toggleHostSelection(controllerOf(self)->collectionViewController(),
                         args.size() > 1 ? args[1] : ns::Value());
     return ns::Value();
   };
-  cls->define("transcriptCollectionViewController:didSelectItemAtIndexPath:", toggle);
-  cls->define("transcriptCollectionViewController:didDeselectItemAtIndexPath:", toggle);
+  detail::defineOn<CKTranscriptController>(
+      cls, "transcriptCollectionViewController:didSelectItemAtIndexPath:", toggle);
+  detail::defineOn<CKTranscriptController>(
+      cls, "transcriptCollectionViewController:didDeselectItemAtIndexPath:", toggle);
 }
 
 }  // namespace
@@ -187,18 +203,20 @@ void registerTranscriptControllerClasses(int systemMajorVersion) {
   });
   objc::Class* entry = CKMessageEntryView::staticClass();
   if (systemMajorVersion < 9) {
-    entry->define("setKnocksOutTextField:", [](const id& self, std::string_view, const Args& args) {
-      objc::as<CKMessageEntryView>(self)->setKnocksOutTextField(!args.empty() &&
-                                                                args[0].boolValue());
-      return ns::Value();
-    });
+    detail::defineOn<CKMessageEntryView>(
+        entry, "setKnocksOutTextField:", [](const id& self, std::string_view, const Args& args) {
+          objc::as<CKMessageEntryView>(self)->setKnocksOutTextField(!args.empty() &&
+                                                                    args[0].boolValue());
+          return ns::Value();
+        });
   } else {
     // Asking for the cover puts it over the field.
-    entry->define("knockoutCoverView", [](const id& self, std::string_view, const Args&) {
-      auto me = objc::as<CKMessageEntryView>(self);
-      me->setKnocksOutTextField(true);
-      return objc::box(me->field());
-    });
+    detail::defineOn<CKMessageEntryView>(entry, "knockoutCoverView",
+                                         [](const id& self, std::string_view, const Args&) {
+                                           auto me = objc::as<CKMessageEntryView>(self);
+                                           me->setKnocksOutTextField(true);
+                                           return objc::box(me->field());
+                                         });
   }
 }
 

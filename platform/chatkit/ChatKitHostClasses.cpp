@@ -6,6 +6,7 @@
 #include "platform/chatkit/CKConversation.h"
 #include "platform/chatkit/CKTranscriptController.h"
 #include "platform/chatkit/ChatKitObjects.h"
+#include "platform/chatkit/HostMethods.h"
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/UIKitFactory.h"
 #include "platform/uikit/UINavigationController.h"
@@ -28,12 +29,12 @@ void registerHostClasses(const std::string& systemVersion) {
     ck::registerChatControllerClasses();
     uikit::registerFactory("CKChatController",
                            [] { return std::make_shared<ck::CKChatController>(); });
-    objc::objc_getClass("CKConversation")
-        ->define("moreMessagesToLoad",
-                 [](const objc::id& self, std::string_view, const objc::Args&) {
-                   auto chat = objc::as<ck::CKConversation>(self)->imChat();
-                   return ns::Value(chat && chat->hasMoreMessagesToLoad());
-                 });
+    ck::detail::defineOn<ck::CKConversation>(
+        objc::objc_getClass("CKConversation"), "moreMessagesToLoad",
+        [](const objc::id& self, std::string_view, const objc::Args&) {
+          auto chat = objc::as<ck::CKConversation>(self)->imChat();
+          return ns::Value(chat && chat->hasMoreMessagesToLoad());
+        });
   } else {
     ck::registerTranscriptControllerClasses(major);
     uikit::registerFactory("CKTranscriptController",

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/chatkit/HostMethods.h"
+
 namespace ck {
 
 namespace {
@@ -46,18 +48,20 @@ void registerModelClasses() {
     defineStored(objc::registerClass("CKMediaObjectMessagePart", "CKMessagePart"), {"mediaObject"});
 
     objc::Class* chat = objc::registerClass("IMChat");
-    chat->define("guid", [](const id& self, std::string_view, const Args&) {
+    using detail::defineOn;
+    defineOn<IMChat>(chat, "guid", [](const id& self, std::string_view, const Args&) {
       return ns::Value(objc::as<IMChat>(self)->guid());
     });
-    chat->define("chatIdentifier", [](const id& self, std::string_view, const Args&) {
+    defineOn<IMChat>(chat, "chatIdentifier", [](const id& self, std::string_view, const Args&) {
       return ns::Value(objc::as<IMChat>(self)->chatIdentifier());
     });
-    chat->define("messageCount", [](const id& self, std::string_view, const Args&) {
+    defineOn<IMChat>(chat, "messageCount", [](const id& self, std::string_view, const Args&) {
       return ns::Value(objc::as<IMChat>(self)->messageCount());
     });
-    chat->define("hasMoreMessagesToLoad", [](const id& self, std::string_view, const Args&) {
-      return ns::Value(objc::as<IMChat>(self)->hasMoreMessagesToLoad());
-    });
+    defineOn<IMChat>(chat, "hasMoreMessagesToLoad",
+                     [](const id& self, std::string_view, const Args&) {
+                       return ns::Value(objc::as<IMChat>(self)->hasMoreMessagesToLoad());
+                     });
   });
 }
 

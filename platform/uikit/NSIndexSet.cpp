@@ -17,30 +17,43 @@ std::string NSMutableIndexSet::description() const {
   return text + ")";
 }
 
+namespace {
+
+// A bare instance of the class (made by name, not as this type) answers nothing.
+void defineOn(objc::Class* cls, const char* selector, objc::IMP imp) {
+  cls->define(selector, [imp](const objc::id& self, std::string_view cmd, const objc::Args& args) {
+    if (!detail::selfAs<NSMutableIndexSet>(self)) return ns::Value();
+    return imp(self, cmd, args);
+  });
+}
+
+}  // namespace
+
 void defineIndexSetMethods() {
   objc::registerClass("NSIndexSet", "NSObject");
   objc::Class* cls = objc::registerClass("NSMutableIndexSet", "NSIndexSet");
   using detail::argInteger;
   using detail::selfAs;
-  cls->define("count", [](const objc::id& self, std::string_view, const objc::Args&) {
+  defineOn(cls, "count", [](const objc::id& self, std::string_view, const objc::Args&) {
     return ns::Value(static_cast<int64_t>(selfAs<NSMutableIndexSet>(self)->count()));
   });
-  cls->define("containsIndex:", [](const objc::id& self, std::string_view, const objc::Args& args) {
-    return ns::Value(selfAs<NSMutableIndexSet>(self)->containsIndex(argInteger(args, 0)));
-  });
-  cls->define("addIndex:", [](const objc::id& self, std::string_view, const objc::Args& args) {
+  defineOn(cls,
+           "containsIndex:", [](const objc::id& self, std::string_view, const objc::Args& args) {
+             return ns::Value(selfAs<NSMutableIndexSet>(self)->containsIndex(argInteger(args, 0)));
+           });
+  defineOn(cls, "addIndex:", [](const objc::id& self, std::string_view, const objc::Args& args) {
     selfAs<NSMutableIndexSet>(self)->addIndex(argInteger(args, 0));
     return ns::Value();
   });
-  cls->define("removeIndex:", [](const objc::id& self, std::string_view, const objc::Args& args) {
+  defineOn(cls, "removeIndex:", [](const objc::id& self, std::string_view, const objc::Args& args) {
     selfAs<NSMutableIndexSet>(self)->removeIndex(argInteger(args, 0));
     return ns::Value();
   });
-  cls->define("removeAllIndexes", [](const objc::id& self, std::string_view, const objc::Args&) {
+  defineOn(cls, "removeAllIndexes", [](const objc::id& self, std::string_view, const objc::Args&) {
     selfAs<NSMutableIndexSet>(self)->removeAllIndexes();
     return ns::Value();
   });
-  cls->define("firstIndex", [](const objc::id& self, std::string_view, const objc::Args&) {
+  defineOn(cls, "firstIndex", [](const objc::id& self, std::string_view, const objc::Args&) {
     return ns::Value(selfAs<NSMutableIndexSet>(self)->firstIndex());
   });
 }

@@ -3,10 +3,10 @@
 #include <mutex>
 
 #include "Preferences/VexloSettingsBundle.h"
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VexloSettings.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/preferences/Preferences.h"
 #include "platform/uikit/UILabel.h"

@@ -6,11 +6,11 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VexloSettings.h"
 #include "libvexlo/VexloUtilsStorage.h"
 #include "platform/device/Process.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Log.h"
 #include "platform/notify/Notify.h"
 #include "tools/vexlo/Commands.h"
 #include "tools/vexlo/Failure.h"

@@ -2,12 +2,12 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VexloSettings.h"
 #include "platform/device/Process.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/notify/Notify.h"
 #include "tools/vexlo/Commands.h"

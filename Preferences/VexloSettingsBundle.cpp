@@ -7,6 +7,7 @@
 #include "Preferences/VexloSettingsVersion.h"
 #include "companion/KBControlTableCell.h"
 #include "libvexlo/VexloSettings.h"
+#include "libvexlo/VexloSettingsWriter.h"
 #include "libvexlo/VexloUtilsImages.h"
 #include "libvexlo/VexloUtilsPlatform.h"
 #include "platform/device/Process.h"
@@ -35,11 +36,7 @@ std::optional<uikit::Color> navigationBarColor() {
   return uikit::Color::colorWithPatternImage(std::move(nav));
 }
 
-std::string settingsFilePath() {
-  return ns::appendingPathComponent(
-      ns::appendingPathComponent(device::Process::current().homeDirectory(), "Library/Preferences"),
-      kVexloSettingsFileName);
-}
+std::string settingsFilePath() { return VexloSettingsWriter::settingsFilePath(); }
 
 std::string twitterMessage() {
   return translated(

@@ -3,11 +3,10 @@
 #include <mutex>
 
 #include "Preferences/VexloSettingsBundle.h"
-#include "libvexlo/VXLog.h"
 #include "libvexlo/VexloSettings.h"
+#include "libvexlo/VexloSettingsWriter.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/PropertyList.h"
 #include "platform/preferences/Preferences.h"
 #include "platform/uikit/UILabel.h"
 
@@ -139,7 +138,7 @@ objc::Class* VexloSettingsController::staticClass() {
 VexloSettingsController::VexloSettingsController()
     : kbkit::KBMiscSettingsViewController(staticClass()) {
   setBundlePath(VexloSettingsBundle::bundlePath());
-  const std::string path = VexloSettingsBundle::settingsFilePath();
+  const std::string path = VexloSettingsWriter::settingsFilePath();
   settings_ = VexloSettings::settingsDictionary(path, "");
   if (!settings_ && !ns::FileManager::defaultManager().fileExists(path))
     settings_ = ns::Dictionary{};
@@ -153,26 +152,24 @@ void VexloSettingsController::hideOtherSpecifiers(prefs::Specifiers& specifiers)
 }
 
 void VexloSettingsController::updateSettingsDict(const ns::Value& value, const std::string& key) {
-  if (settings_) settings_->set(key, value);
+  if (!settings_) return;
+  settings_->set(key, value);
+  changed_.set(key, value);
   writeSettings();
 }
 
 bool VexloSettingsController::writeSettings() {
   if (!settings_) return false;
-  const std::string path = VexloSettingsBundle::settingsFilePath();
-  const ns::Dictionary mine = *settings_;
-  auto result = VexloSettings::updateSettingsFile(path, ns::PropertyList::Format::Binary,
-                                                  [&](ns::Dictionary& settings) {
-                                                    for (const auto& [key, value] : mine)
-                                                      settings.set(key, value);
-                                                    return true;
-                                                  });
-  if (result == VexloSettings::Update::Written || result == VexloSettings::Update::Unchanged) {
-    return true;
+  // Only what this page changed goes over the file as it is now: a key another process wrote
+  // since the page read the file is kept, and the page then holds the file's dictionary.
+  ns::Dictionary written;
+  auto result = VexloSettingsWriter::write(changed_, nullptr, &written);
+  if (result != VexloSettings::Update::Written && result != VexloSettings::Update::Unchanged) {
+    return false;
   }
-  VXLogLine("com.kelbrin.Vexlo: Error => Unable to save settings to %@ and settings: %@", path,
-            mine);
-  return false;
+  settings_ = std::move(written);
+  changed_ = ns::Dictionary{};
+  return true;
 }
 
 ns::Value storedValue(const ns::Value& value,
@@ -184,18 +181,8 @@ ns::Value storedValue(const ns::Value& value,
 }
 
 bool writeSettingDirectly(const std::string& key, const ns::Value& value) {
-  const std::string path = VexloSettingsBundle::settingsFilePath();
-  auto result = VexloSettings::updateSettingsFile(path, ns::PropertyList::Format::Binary,
-                                                  [&](ns::Dictionary& settings) {
-                                                    settings.set(key, value);
-                                                    return true;
-                                                  });
-  if (result == VexloSettings::Update::Written || result == VexloSettings::Update::Unchanged) {
-    return true;
-  }
-  VXLogLine("com.kelbrin.Vexlo: Error => Unable to save settings to %@ and settings: %@", path,
-            ns::Dictionary{{key, value}});
-  return false;
+  auto result = VexloSettingsWriter::write(ns::Dictionary{{key, value}});
+  return result == VexloSettings::Update::Written || result == VexloSettings::Update::Unchanged;
 }
 
 void registerVexloSettingsController() {

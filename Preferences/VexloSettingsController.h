@@ -22,12 +22,14 @@ class VexloSettingsController : public kbkit::KBMiscSettingsViewController {
   const std::optional<ns::Dictionary>& settings() const { return settings_; }
   // Sets the value for the key and writes the settings.
   void updateSettingsDict(const ns::Value& value, const std::string& key);
-  // Writes the settings file: under the settings lock, over the file as it is now, atomically.
-  // False (logged) when it could not be written; the settings in memory keep the change.
+  // Writes the keys this page changed over the settings file as it is now, under the settings
+  // lock, atomically. False (logged) when it could not be written; the settings in memory keep
+  // the change and the next write tries it again.
   bool writeSettings();
 
  private:
   std::optional<ns::Dictionary> settings_;
+  ns::Dictionary changed_;  // changed here and not yet in the file
 };
 
 // A value as a "negate" control stores it: the opposite boolean.

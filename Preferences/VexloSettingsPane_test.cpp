@@ -14,6 +14,7 @@
 #include "Preferences/VexloSettingsController.h"
 #include "Preferences/VexloSettingsVersion.h"
 #include "libvexlo/VexloSettings.h"
+#include "libvexlo/VexloSettingsWriter.h"
 #include "platform/device/TemporaryDevice.h"
 #include "platform/dispatch/MainLoop.h"
 #include "platform/foundation/FileManager.h"
@@ -141,6 +142,40 @@ TEST_F(PaneTest, SettingsFileIsCreatedWhenMissingAndNeverOverwrittenWhenDamaged)
   EXPECT_FALSE(root->settings());
   root->updateSettingsDict(true, kVexloEnabledKey);
   EXPECT_EQ(ns::FileManager::defaultManager().contentsAtPath(kSettingsFile), "not a property list");
+}
+
+TEST_F(PaneTest, AChangeKeepsWhatAnotherProcessWroteSinceThePageReadTheFile) {
+  auto root = showRoot();
+  root->updateSettingsDict(true, kVexloEnabledKey);
+  // Another process (the `vexlo` command, SpringBoard's provisioning) writes after the page read.
+  ASSERT_EQ(VexloSettingsWriter::write(ns::Dictionary{{kVexloDefaultFileFormatKey, 1}}),
+            VexloSettings::Update::Written);
+  root->updateSettingsDict(true, kVexloEnabledMessagesKey);
+  const ns::Dictionary disk = settingsOnDisk();
+  EXPECT_TRUE(disk[kVexloEnabledKey].boolValue());
+  EXPECT_TRUE(disk[kVexloEnabledMessagesKey].boolValue());
+  EXPECT_EQ(disk[kVexloDefaultFileFormatKey].integerValue(), 1);
+  EXPECT_EQ((*root->settings())[kVexloDefaultFileFormatKey].integerValue(), 1);
+}
+
+// The `vexlo settings set` command announces a change with the writer's table; the Settings app
+// announces it with the page definitions. Both must name the same notification for every key.
+TEST_F(PaneTest, PageDefinitionsAnnounceEachKeyAsTheWriterDoes) {
+  auto root = std::make_shared<VexloSettingsController>();
+  std::set<std::string> keys;
+  for (const char* file : {"VexloSettings", "Messages"}) {
+    for (const auto& specifier : root->loadSpecifiersFromPlistName(file, root)) {
+      if (specifier->key().empty()) continue;
+      keys.insert(specifier->key());
+      const ns::Value posted = specifier->propertyForKey("PostNotification");
+      EXPECT_EQ(posted.string() ? *posted.string() : "",
+                VexloSettingsWriter::notificationForKey(specifier->key()))
+          << specifier->key();
+    }
+  }
+  EXPECT_EQ(keys, (std::set<std::string>{kVexloEnabledKey, kVexloEnabledMessagesKey,
+                                         kVexloEnabledPhoneKey, kVexloDefaultFileFormatKey,
+                                         kVexloDefaultDateSortOrderKey}));
 }
 
 TEST_F(PaneTest, MessagesPageFollowsItsSwitchAndWritesThroughTheRootPage) {

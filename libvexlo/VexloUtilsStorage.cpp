@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "companion/KBUtils.h"
-#include "libvexlo/VXLog.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VexloSettings.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "libvexlo/VXLog.h"
+#include "platform/notify/Notify.h"
 
 namespace VexloUtils {
 
@@ -160,6 +161,17 @@ std::string defaultFileName(const std::string& name, int64_t appType, int64_t fi
     candidate = ns::stringWithFormat("%@ - %d", base, counter);
   }
   return candidate;
+}
+
+bool removeReport(const std::string& path, ns::Error* error) {
+  ns::Error failure;
+  if (!ns::FileManager::defaultManager().removeFile(path, &failure)) {
+    VXLogError("Error while deleting file %@. Error: %@", path, failure.localizedDescription());
+    if (error) *error = failure;
+    return false;
+  }
+  notify::post(kVexloReportFileDeletedNotification);
+  return true;
 }
 
 }  // namespace VexloUtils

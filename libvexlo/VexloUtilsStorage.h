@@ -71,6 +71,12 @@ using ReportWriter = std::function<void(const ns::Dictionary& request, const Rep
 void saveReport(const ns::Dictionary& request, ReportSaving saving, const ReportSuccess& success,
                 const ReportFailure& failure, const ReportWriter& write = {});
 
+// Deletes a report as the reports manager does: removes the file at the device path (a folder is
+// refused with EISDIR and stays with all it holds), logs "Error while deleting file %@. Error: %@"
+// with the path when that fails, and on success announces the deletion system-wide
+// ("com.kelbrin.VexloReportFileDeletedNotification"), so open report screens drop the report.
+bool removeReport(const std::string& path, ns::Error* error = nullptr);
+
 // Application type names and host bundle identifiers, by code.
 std::string appTypeName(int64_t appType);
 std::string appTypeBundleIdentifier(int64_t appType);

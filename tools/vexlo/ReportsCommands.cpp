@@ -6,12 +6,10 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "libvexlo/VXLog.h"
 #include "libvexlo/VexloSettings.h"
 #include "libvexlo/VexloUtilsStorage.h"
 #include "platform/device/Process.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/notify/Notify.h"
 #include "tools/vexlo/Commands.h"
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/PhoneDevice.h"
@@ -112,17 +110,13 @@ int runDeleteReport(const std::string& folder, const std::string& name) {
   if (matches.empty()) return fail("no report named '" + name + "'; 'vexlo reports' lists them");
   if (matches.size() > 1) return fail("several applications have a report named '" + name + "'");
 
-  // As the reports manager removes a file: remove, log a failure, announce a success. Only a
-  // file is removed; a folder that happens to sit in the report folder stays with all it holds.
+  // The user deletes the row; the reports manager's own removal deletes the file and announces it.
   ns::Error removal;
-  if (!ns::FileManager::defaultManager().removeFile(matches.front().path, &removal)) {
-    VXLogError("Error while deleting file %@. Error: %@", matches.front().path,
-               removal.description());
+  if (!VexloUtils::removeReport(matches.front().path, &removal)) {
     if (removal.code == EISDIR)
       return fail("'" + name + "' is a folder, not a report; nothing was deleted");
     return fail("cannot remove '" + name + "': " + removal.localizedDescription());
   }
-  notify::post(kVexloReportFileDeletedNotification);
   return kExitSuccess;
 }
 

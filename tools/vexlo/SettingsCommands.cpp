@@ -2,14 +2,11 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "libvexlo/VXLog.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VexloSettings.h"
+#include "libvexlo/VexloSettingsWriter.h"
 #include "platform/device/Process.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/notify/Notify.h"
 #include "tools/vexlo/Commands.h"
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/PhoneDevice.h"
@@ -61,8 +58,7 @@ int runSettings(const std::string& folder, bool json) {
 }
 
 int runSetSetting(const std::string& folder, const std::string& key, const std::string& value) {
-  // The key, its stored value and the notification the settings pane posts for it.
-  std::string settingsKey, notification;
+  std::string settingsKey;
   ns::Value stored;
   if (key == "enabled" || key == "messages" || key == "phone") {
     auto on = parseSwitch(value);
@@ -71,19 +67,14 @@ int runSetSetting(const std::string& folder, const std::string& key, const std::
     settingsKey = key == "enabled"    ? kVexloEnabledKey
                   : key == "messages" ? kVexloEnabledMessagesKey
                                       : kVexloEnabledPhoneKey;
-    notification = key == "enabled"    ? kVexloEnabledNotification
-                   : key == "messages" ? kVexloMessagesEnabledNotification
-                                       : "";
   } else if (key == "format") {
     auto format = parseFileFormat(value);
     if (!format) return fail("unknown format '" + value + "'; use text, csv or pdf", kExitUsage);
-    stored = *format, settingsKey = kVexloDefaultFileFormatKey,
-    notification = kVexloFileFormatChangedNotification;
+    stored = *format, settingsKey = kVexloDefaultFileFormatKey;
   } else if (key == "order") {
     auto order = parseOrder(value);
     if (!order) return fail("unknown order '" + value + "'; use newest or oldest", kExitUsage);
-    stored = *order, settingsKey = kVexloDefaultDateSortOrderKey,
-    notification = kVexloDateSortChangedNotification;
+    stored = *order, settingsKey = kVexloDefaultDateSortOrderKey;
   } else {
     return fail("unknown setting '" + key + "'; use enabled, messages, phone, format or order",
                 kExitUsage);
@@ -91,32 +82,18 @@ int runSetSetting(const std::string& folder, const std::string& key, const std::
 
   std::string error;
   if (!startPhoneProcess(folder, device::kPreferences, &error)) return fail(error);
-  const std::string path = ns::appendingPathComponent(
-      ns::appendingPathComponent(device::Process::current().homeDirectory(), "Library/Preferences"),
-      kVexloSettingsFileName);
-  // The pane starts from the file as it is, under the settings lock so that a change another
-  // process writes meanwhile survives; a damaged file is not overwritten.
+  // The user flips the control; the pane's writer puts the value in the file and announces it.
   ns::Error failure;
-  ns::Dictionary written;
-  auto result = VexloSettings::updateSettingsFile(
-      path, ns::PropertyList::Format::Binary,
-      [&](ns::Dictionary& settings) {
-        settings.set(settingsKey, stored);
-        written = settings;
-        return true;
-      },
-      &failure);
+  auto result = VexloSettingsWriter::changeSetting(settingsKey, stored, &failure);
   if (result == VexloSettings::Update::Unreadable) {
-    return fail("the settings file '" + ns::FileManager::defaultManager().hostPath(path) +
-                "' cannot be read; nothing was written");
+    return fail(
+        "the settings file '" +
+        ns::FileManager::defaultManager().hostPath(VexloSettingsWriter::settingsFilePath()) +
+        "' cannot be read; nothing was written");
   }
   if (result != VexloSettings::Update::Written) {
-    VXLogLine("com.kelbrin.Vexlo: Error => Unable to save settings to %@ and settings: %@", path,
-              written);
     return fail("cannot write the settings: " + failure.localizedDescription());
   }
-  VexloSettings::sharedSettings().loadSettings();
-  if (!notification.empty()) notify::post(notification);
   return kExitSuccess;
 }
 

@@ -39,6 +39,7 @@ void PhoneApplication::registerClasses() {
       me->setTitle("Recents");
       me->navigationItem()->setRightBarButtonItem(uikit::UIBarButtonItem::withSystemItem(
           uikit::UIBarButtonSystemItem::Edit, self, "editButtonClicked:"));
+      objc::send(self, "loadRecentCalls");
       return ns::Value();
     });
     recents->define("editButtonClicked:",

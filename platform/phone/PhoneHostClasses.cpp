@@ -1,5 +1,6 @@
 #include "platform/phone/PhoneHostClasses.h"
 
+#include "platform/phone/RecentsList.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIKit.h"
@@ -36,6 +37,7 @@ void registerHostClasses() {
   objc::registerClass("PhoneViewController", "UIViewController");
   objc::Class* recents = objc::registerClass("MPRecentsTableViewController", "PhoneViewController");
   if (!recents) return;
+  defineRecentsDataSource(recents);
   // Editing shows Done in place of Edit and a Clear button on the left; leaving it puts back the
   // left items the list had before.
   recents->define(
@@ -57,8 +59,6 @@ void registerHostClasses() {
         }
         return ns::Value();
       });
-  recents->define("clearButtonClicked:",
-                  [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(); });
 }
 
 }  // namespace phone

@@ -6,6 +6,7 @@
 #include "platform/addressbook/AddressBook.h"
 #include "platform/chatkit/MessageDatabaseWriter.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/phone/CallHistory.h"
 #include "tools/vexlo/DemoDeviceParts.h"
 
 namespace demo {
@@ -113,6 +114,10 @@ bool buildDemoDevice(const std::string& hostFolder, const Options& options, bool
                                                            path, generated, e);
                                                      },
                                                      error)) {
+    return false;
+  }
+  if (!files.fileExists(phone::kCallHistoryStorePath) &&
+      !buildDatabase(phone::kCallHistoryStorePath, detail::writeCallHistory, error)) {
     return false;
   }
   if (!buildDatabase(

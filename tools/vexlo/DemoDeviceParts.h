@@ -41,6 +41,10 @@ bool writeSystemFiles(std::string* error);
 // senders, half of them get a card.
 bool writeAddressBook(std::string_view devicePath, bool withGeneratedSenders, std::string* error);
 
+// Writes the demo's call history (a few calls with Ann, Bob and an unknown number around the new
+// year) into a new store at the device path, in the phone's Core Data layout.
+bool writeCallHistory(std::string_view devicePath, std::string* error);
+
 // Writes an attachment's file under the SMS attachments folder and returns the path in the form
 // the message database stores ("~/Library/SMS/Attachments/..."); empty on failure.
 std::string writeAttachmentFile(std::string_view guid, std::string_view name,

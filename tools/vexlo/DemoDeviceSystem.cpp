@@ -7,6 +7,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/phone/CallHistoryWriter.h"
 #include "tools/vexlo/DemoDeviceParts.h"
 
 namespace demo::detail {
@@ -95,6 +96,31 @@ bool writeAddressBook(std::string_view devicePath, bool withGeneratedSenders, st
   }
   if (!book->commit()) {
     return fail(error, "cannot write the address book", book->database().errorMessage());
+  }
+  return true;
+}
+
+bool writeCallHistory(std::string_view devicePath, std::string* error) {
+  std::string failure;
+  auto history = phone::CallHistoryWriter::create(devicePath, &failure);
+  if (!history) return fail(error, "cannot create the call history", failure);
+  const double newYear = newYearInNewYork().secondsSince1970;
+  auto at = [newYear](double hours) { return ns::Date{newYear + hours * 3600}; };
+  const phone::CallRecord calls[] = {
+      {kAnnNumber, std::nullopt, at(-30.5), 312, true, true, phone::kCallTypePhone},
+      {kUnknownNumber, std::nullopt, at(-20), 0, false, false, phone::kCallTypePhone},
+      {kBobNumber, std::nullopt, at(-6.25), 95, false, true, phone::kCallTypePhone},
+      {kAnnNumber, std::nullopt, at(-1.5), 0, false, false, phone::kCallTypeFaceTimeVideo},
+      {"+15558675309", "Pizza Place", at(10.75), 48, true, true, phone::kCallTypePhone},
+  };
+  history->begin();
+  for (const auto& call : calls) {
+    if (!history->addCall(call)) {
+      return fail(error, "cannot write the call history", history->database().errorMessage());
+    }
+  }
+  if (!history->commit()) {
+    return fail(error, "cannot write the call history", history->database().errorMessage());
   }
   return true;
 }

@@ -133,12 +133,29 @@ TEST_F(VexloAppTest, ASettingsChangeFromAnotherProcessReachesARunningApp) {
 TEST_F(VexloAppTest, RecentsEditsAsWithoutTheTweakWhetherTheIntegrationIsOnOrOff) {
   for (const char* value : {"off", "on"}) {
     ASSERT_EQ(vexlo({"settings", "set", "phone", value}).status, 0);
-    Outcome run =
-        app({"phone"}, "screen --json\ntap Edit\nscreen --json\ntap Done\nscreen --json\n");
+    Outcome run = app({"phone"},
+                      "screen --json\ntap Edit\nswipe-delete Pizza Place\nscreen --json\n"
+                      "tap Done\nscreen --json\ntap Edit\ntap Clear\nscreen --json\n");
     ASSERT_EQ(run.status, 0) << value << ": " << run.err;
     std::istringstream out(run.out);
-    nlohmann::json before, editing, after;
-    out >> before >> editing >> after;
+    nlohmann::json before, editing, after, cleared;
+    out >> before >> editing >> after >> cleared;
+    // The demo's call history, newest first and named through the address book.
+    auto names = [](const nlohmann::json& screen) {
+      std::vector<std::string> out;
+      for (const auto& row : screen["sections"][0]["rows"]) out.push_back(row["text"]);
+      return out;
+    };
+    EXPECT_EQ(names(before), (std::vector<std::string>{"Pizza Place", "Ann Example", "Bob Sample",
+                                                       "(555) 000-1111", "Ann Example"}))
+        << value;
+    EXPECT_EQ(names(after), (std::vector<std::string>{"Ann Example", "Bob Sample", "(555) 000-1111",
+                                                      "Ann Example"}))
+        << value;
+    EXPECT_TRUE(cleared.value("sections", nlohmann::json::array()).empty() ||
+                cleared["sections"][0]["rows"].empty())
+        << cleared.dump();
+    EXPECT_EQ(cleared["navigation"]["right"], nlohmann::json::array({"Edit"})) << value;
     EXPECT_EQ(before["navigation"]["right"], nlohmann::json::array({"Edit"})) << value;
     EXPECT_EQ(editing["navigation"]["right"], nlohmann::json::array({"Done"})) << value;
     EXPECT_EQ(editing["navigation"]["left"], nlohmann::json::array({"Clear"})) << value;

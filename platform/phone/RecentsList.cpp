@@ -1,0 +1,149 @@
+#include "platform/phone/RecentsList.h"
+
+#include "platform/addressbook/PhoneFormatter.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/uikit/UITableViewController.h"
+
+namespace phone {
+
+namespace {
+
+// Associated with the list: the rows on screen, an ns::Array of {name, detail, missed}.
+const std::string kRowsKey = "recentRows";
+
+std::string kindOf(const CallRecord& call) {
+  std::string kind = call.missed() ? "Missed" : call.originated ? "Outgoing" : "Incoming";
+  if (call.callType == kCallTypeFaceTimeVideo) return "FaceTime Video · " + kind;
+  if (call.callType == kCallTypeFaceTimeAudio) return "FaceTime Audio · " + kind;
+  return kind;
+}
+
+// The label the person keeps for this number ("mobile"), if any.
+std::string labelFor(const ab::Person& person, const std::string& address) {
+  const auto& formatter = ab::PhoneFormatter::shared();
+  auto wanted = formatter.e164(address);
+  for (const auto& phone : person.phones) {
+    if (wanted && formatter.e164(phone.value) == wanted && phone.label) {
+      return ab::copyLocalizedLabel(*phone.label);
+    }
+  }
+  return "";
+}
+
+const ns::DateFormatter& dateFormatter() {
+  static const ns::DateFormatter* formatter = [] {
+    auto* f = new ns::DateFormatter;
+    f->setDateStyle(ns::DateFormatter::Style::Medium);
+    f->setTimeStyle(ns::DateFormatter::Style::Short);
+    f->setDoesRelativeDateFormatting(true);
+    return f;
+  }();
+  return *formatter;
+}
+
+// The row of the index path in args[index], or -1.
+int64_t rowIn(const objc::Args& args, size_t index) {
+  if (index >= args.size()) return -1;
+  auto path = uikit::indexPathIn(args[index]);
+  return path && path->section == 0 ? path->row : -1;
+}
+
+ns::Array rowsOf(const objc::id& self) {
+  const ns::Value value = self->associated(kRowsKey);
+  return value.array() ? *value.array() : ns::Array{};
+}
+
+}  // namespace
+
+std::vector<RecentRow> recentRows(const std::vector<CallRecord>& calls,
+                                  const ab::AddressBook& addressBook) {
+  std::vector<RecentRow> rows;
+  rows.reserve(calls.size());
+  for (const CallRecord& call : calls) {
+    RecentRow row;
+    row.missed = call.missed();
+    std::string label;
+    if (auto person = call.address.empty()
+                          ? std::nullopt
+                          : addressBook.findPersonMatchingPhoneNumber(call.address)) {
+      row.name = person->compositeName();
+      label = labelFor(*person, call.address);
+    }
+    if (row.name.empty() && call.name) row.name = *call.name;
+    if (row.name.empty()) {
+      row.name =
+          call.address.empty() ? "Unknown" : ab::PhoneFormatter::shared().format(call.address);
+    }
+    row.detail = kindOf(call);
+    if (!label.empty()) row.detail += " · " + label;
+    row.detail += " · " + dateFormatter().stringFromDate(call.date);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void defineRecentsDataSource(objc::Class* cls) {
+  cls->define("loadRecentCalls", [](const objc::id& self, std::string_view, const objc::Args&) {
+    ns::Array rows;
+    for (const RecentRow& row : recentRows(recentCalls(), *ab::AddressBook::create())) {
+      rows.push_back(
+          ns::Dictionary{{"name", row.name}, {"detail", row.detail}, {"missed", row.missed}});
+    }
+    self->setAssociated(kRowsKey, rows);
+    if (auto me = std::dynamic_pointer_cast<uikit::UITableViewController>(self)) {
+      me->tableView()->reloadData();
+    }
+    return ns::Value();
+  });
+  cls->define("tableView:numberOfRowsInSection:",
+              [](const objc::id& self, std::string_view, const objc::Args&) {
+                return ns::Value(static_cast<int64_t>(rowsOf(self).size()));
+              });
+  cls->define("tableView:cellForRowAtIndexPath:", [](const objc::id& self, std::string_view,
+                                                     const objc::Args& args) {
+    auto table = args.empty() ? nullptr : objc::as<uikit::UITableView>(args[0]);
+    const int64_t index = rowIn(args, 1);
+    const ns::Array rows = rowsOf(self);
+    if (!table || index < 0 || index >= static_cast<int64_t>(rows.size())) return ns::Value();
+    const ns::Dictionary& row = *rows[static_cast<size_t>(index)].dictionary();
+    auto cell = table->dequeueReusableCellWithIdentifier("RecentCell");
+    if (!cell) {
+      cell = std::make_shared<uikit::UITableViewCell>(uikit::UITableViewCellStyle::Subtitle,
+                                                      "RecentCell");
+      cell->detailTextLabel()->setTextColor(uikit::Color::grayColor());
+    }
+    cell->textLabel()->setText(*row["name"].string());
+    // Missed calls are the red rows.
+    cell->textLabel()->setTextColor(
+        row["missed"].boolValue() ? std::optional(uikit::Color::systemRedColor()) : std::nullopt);
+    cell->detailTextLabel()->setText(*row["detail"].string());
+    return objc::box(cell);
+  });
+  cls->define("tableView:canEditRowAtIndexPath:",
+              [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(true); });
+  cls->define(
+      "tableView:commitEditingStyle:forRowAtIndexPath:",
+      [](const objc::id& self, std::string_view, const objc::Args& args) {
+        auto table = args.empty() ? nullptr : objc::as<uikit::UITableView>(args[0]);
+        auto path = args.size() > 2 ? uikit::indexPathIn(args[2]) : std::nullopt;
+        ns::Array rows = rowsOf(self);
+        if (!table || !path || path->row < 0 || path->row >= static_cast<int64_t>(rows.size())) {
+          return ns::Value();
+        }
+        rows.mutableItems().erase(rows.mutableItems().begin() + path->row);
+        self->setAssociated(kRowsKey, rows);
+        table->deleteRowsAtIndexPaths({*path}, uikit::UITableViewRowAnimation::Automatic);
+        return ns::Value();
+      });
+  cls->define("clearButtonClicked:", [](const objc::id& self, std::string_view, const objc::Args&) {
+    self->setAssociated(kRowsKey, ns::Array{});
+    auto me = std::dynamic_pointer_cast<uikit::UITableViewController>(self);
+    if (!me) return ns::Value();
+    me->tableView()->reloadData();
+    // Nothing is left to edit.
+    if (me->isEditing()) objc::send(self, "editButtonClicked:", {ns::Value()});
+    return ns::Value();
+  });
+}
+
+}  // namespace phone

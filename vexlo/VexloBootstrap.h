@@ -16,5 +16,6 @@ bool redirectStandardErrorToLog();
 // The hook tables.
 void installCommonMessagesHooks();
 void installLegacyTranscriptHooks();
-void installChatControllerHooks();
+void installChatControllerHooks();  // with the navigation bar's canvas hooks
+void installNavbarCanvasHooks();
 void installPhoneHooks();

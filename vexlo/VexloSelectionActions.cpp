@@ -1,65 +1,87 @@
 #include "vexlo/VexloSelectionActions.h"
 
-#include "vexlo/VexloHooks.h"
+#include "platform/uikit/UICollectionView.h"
 #include "vexlo/VexloState.h"
+#include "vexlo/VexloTranscript.h"
 
 namespace vexlo_selection {
 
 using vexlo_state::Selection;
 
-int64_t itemIndex(const ns::Value& indexPath) {
-  for (const char* key : {"item", "row"}) {
-    ns::Value index = objc::valueForKeyPath(indexPath, key);
-    if (auto number = index.integer()) return *number;
+void startSession(const objc::id& transcript, bool all) {
+  // The mode comes first: which items are editable depends on it.
+  vexlo_state::withSelection([all](Selection& s) {
+    s.selctionMode = all ? vexlo_state::kSelectAll : vexlo_state::kPicked;
+  });
+  const vexlo_state::Items items = vexlo_transcript::loadedItems(transcript);
+  vexlo_state::withSelection([&](Selection& s) { vexlo_state::start(s, all, items); });
+}
+
+void toggleAll(const objc::id& transcript) {
+  const bool all = vexlo_state::selectionMode() == vexlo_state::kSelectAll;
+  if (all) {
+    deselectAll();
+  } else {
+    selectAll(transcript);
   }
-  return -1;
 }
 
-void itemSelected(int64_t index) {
-  if (index < 0) return;
-  vexlo_state::withSelection([index](Selection& s) {
-    if (s.selctionMode == vexlo_state::kSelectAll) {
-      s.deSelectedItems.erase(index);
-    } else if (s.selctionMode == vexlo_state::kPicked) {
-      s.selectedItems.insert(index);
-    }
-  });
+void selectAll(const objc::id& transcript) {
+  vexlo_state::withSelection([](Selection& s) { s.selctionMode = vexlo_state::kSelectAll; });
+  const vexlo_state::Items items = vexlo_transcript::loadedItems(transcript);
+  vexlo_state::withSelection([&](Selection& s) { vexlo_state::selectAll(s, items); });
 }
 
-void itemDeselected(int64_t index) {
-  if (index < 0) return;
-  vexlo_state::withSelection([index](Selection& s) {
-    if (s.selctionMode == vexlo_state::kSelectAll) {
-      s.deSelectedItems.insert(index);
-    } else if (s.selctionMode == vexlo_state::kPicked) {
-      s.selectedItems.erase(index);
-    }
-  });
+void deselectAll() {
+  vexlo_state::withSelection([](Selection& s) { vexlo_state::deselectAll(s); });
 }
 
-void setEditingMode(bool editing, bool all) {
-  vexlo_state::withSelection([&](Selection& s) {
-    s.selctionMode = !editing ? vexlo_state::kOff
-                     : all    ? vexlo_state::kSelectAll
-                              : vexlo_state::kPicked;
-    s.selectedItems.clear();
-    s.deSelectedItems.clear();
-    s.shouldUpdateNavBar = true;
-  });
+void loadedMore(const objc::id& transcript) {
+  if (vexlo_state::selectionMode() != vexlo_state::kSelectAll) return;
+  const vexlo_state::Items items = vexlo_transcript::loadedItems(transcript);
+  vexlo_state::withSelection([&](Selection& s) { vexlo_state::loadedMore(s, items); });
 }
 
-int64_t loadedItemCount(const objc::id& transcript) {
-  ns::Value items = objc::valueForKeyPath(transcript, "chatItems");
-  return items.array() ? static_cast<int64_t>(items.array()->size()) : 0;
+void tick(const objc::id& transcript, const ns::Value& indexPath) {
+  const int64_t row = vexlo_transcript::itemIndex(indexPath);
+  const std::string guid = vexlo_transcript::guidAt(transcript, row);
+  if (guid.empty()) return;
+  const bool ticked =
+      vexlo_state::withSelection([&](Selection& s) { return vexlo_state::toggle(s, guid); });
+  auto collectionView = objc::sendAs<uikit::UICollectionView>(transcript, "collectionView");
+  if (!collectionView) return;
+  const uikit::IndexPath path{0, row};
+  if (ticked) {
+    collectionView->selectItemAtIndexPath(path, false);
+  } else {
+    collectionView->deselectItemAtIndexPath(path, false);
+  }
+  if (auto cell = collectionView->cellForItemAtIndexPath(path)) cell->setSelected(ticked);
 }
 
-objc::IMP countingLoadMore(objc::IMP* original) {
-  return [original](const objc::id& self, std::string_view cmd, const objc::Args& args) {
-    const int64_t before = loadedItemCount(self);
-    ns::Value result = vexlo_hooks::callOriginal(*original, self, cmd, args);
-    objc::send(self, "handleLoadMoreMessages:newCount:", {before, loadedItemCount(self)});
-    return result;
-  };
+ns::Value tickedIndexSet(const objc::id& transcript) {
+  const vexlo_state::Items items = vexlo_transcript::loadedItems(transcript);
+  const std::vector<int64_t> indexes = vexlo_state::withSelection(
+      [&](Selection& s) { return vexlo_state::tickedIndexes(s, items); });
+  ns::Array set;
+  for (int64_t index : indexes) set.push_back(index);
+  return set;
+}
+
+std::string toggleImageName(const objc::id& transcript, const objc::id& conversation) {
+  const vexlo_state::Items items = vexlo_transcript::loadedItems(transcript);
+  const bool moreToLoad = vexlo_transcript::hasMoreToLoad(conversation);
+  return vexlo_state::withSelection(
+      [&](Selection& s) { return vexlo_state::toggleImageName(s, items, moreToLoad); });
+}
+
+bool continueEnabled() {
+  return vexlo_state::withSelection([](Selection& s) { return vexlo_state::continueEnabled(s); });
+}
+
+void reload(const objc::id& transcript) {
+  if (auto collectionView = objc::sendAs<uikit::UICollectionView>(transcript, "collectionView"))
+    collectionView->reloadData();
 }
 
 }  // namespace vexlo_selection

@@ -1,26 +1,33 @@
-// Selection bookkeeping shared by the transcript hooks of every system version.
+// Selection steps shared by the transcript hooks of every system version: they read the loaded
+// items from the host's transcript and change the process's selection state. Main thread.
 #pragma once
+
+#include <string>
 
 #include "platform/runtime/Runtime.h"
 
 namespace vexlo_selection {
 
-// The item index of an index path argument ("item", else "row"); -1 for none.
-int64_t itemIndex(const ns::Value& indexPath);
+// Starts a selection session on the transcript: select-all ticks every editable loaded item,
+// picked ticks nothing.
+void startSession(const objc::id& transcript, bool all);
+// The select-all control: select-all with every editable loaded item ticked, or picked with
+// nothing ticked (toggle: the other of the two; otherwise the one named).
+void toggleAll(const objc::id& transcript);
+void selectAll(const objc::id& transcript);
+void deselectAll();
+// Earlier messages were loaded above the others.
+void loadedMore(const objc::id& transcript);
+// A tap on the item at the index path: ticks or unticks it and shows it so.
+void tick(const objc::id& transcript, const ns::Value& indexPath);
 
-// A ticked item: picked mode adds it, select-all takes it off the unticked set.
-void itemSelected(int64_t index);
-// An unticked item: picked mode removes it, select-all adds it to the unticked set.
-void itemDeselected(int64_t index);
+// The ticked positions as a new index set of the session's own.
+ns::Value tickedIndexSet(const objc::id& transcript);
+// The select-all control's picture for the conversation: "check" or "uncheck".
+std::string toggleImageName(const objc::id& transcript, const objc::id& conversation);
+bool continueEnabled();
 
-// Enters selection mode (select-all or picked) or leaves it, starting with empty sets.
-void setEditingMode(bool editing, bool all);
-
-// The number of chat items a transcript controller has loaded.
-int64_t loadedItemCount(const objc::id& transcript);
-
-// The replacement of a load-more method: counts the items around the previous implementation and
-// tells the controller how many there were before and after.
-objc::IMP countingLoadMore(objc::IMP* original);
+// Redraws the transcript's items.
+void reload(const objc::id& transcript);
 
 }  // namespace vexlo_selection

@@ -1,8 +1,21 @@
-// The transcript hooks of systems before 10, on CKTranscriptController.
+// The transcript hooks of systems before 10, on CKTranscriptController: the extension's items
+// in the navigation item, "Select All"/"Deselect All" on the left and "Continue" in the actions
+// toolbar while selecting.
+#include <vector>
+
+#include "libvexlo/VexloUtilsHud.h"
+#include "libvexlo/VexloUtilsPlatform.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UINavigationController.h"
+#include "vexlo/Vexlo.h"
 #include "vexlo/VexloBootstrap.h"
+#include "vexlo/VexloExport.h"
 #include "vexlo/VexloHooks.h"
 #include "vexlo/VexloSelectionActions.h"
 #include "vexlo/VexloState.h"
+#include "vexlo/VexloTranscript.h"
 
 namespace {
 
@@ -10,11 +23,15 @@ using namespace vexlo_hooks;
 using objc::Args;
 using objc::id;
 using objc::IMP;
+using uikit::BarItems;
+using uikit::UIBarButtonItem;
 
 constexpr const char* kController = "CKTranscriptController";
+constexpr int64_t kBackTag = 4324;
+constexpr int64_t kComposeBackTag = 4325;
+constexpr int64_t kExtensionItemTag = 4323;
+constexpr int64_t kSheetTag = 1321;
 
-// The previous implementations. Never destroyed: hooks stay for the life of the process, and a
-// hooked method may still run on another thread while the process exits.
 PreviousImplementation loadViewOriginal;
 PreviousImplementation viewDidDisappearOriginal;
 PreviousImplementation viewWillAppearOriginal;
@@ -25,100 +42,316 @@ PreviousImplementation actionOriginal;
 PreviousImplementation didSelectOriginal;
 PreviousImplementation didDeselectOriginal;
 
-// The previous implementation, then a message to the receiver.
-IMP thenSend(IMP* original, const char* selector) {
-  return [original, selector](const id& self, std::string_view cmd, const Args& args) {
-    ns::Value result = callOriginal(*original, self, cmd, args);
-    objc::send(self, selector);
-    return result;
+// The extension's two items (back, then the action item). Main thread only.
+BarItems& vexloButtons() {
+  static BarItems& items = *new BarItems;
+  return items;
+}
+
+std::string localized(const char* text) {
+  return ns::Bundle::mainBundle().localizedString(text, "");
+}
+
+std::shared_ptr<uikit::UINavigationItem> navigationItemOf(const id& self) {
+  auto controller = objc::as<uikit::UIViewController>(self);
+  return controller ? controller->navigationItem() : nullptr;
+}
+
+std::shared_ptr<uikit::UINavigationController> navigationOf(const id& self) {
+  return objc::sendAs<uikit::UINavigationController>(self, "navigationController");
+}
+
+bool isPending(const id& conversation) {
+  return conversation && conversation->isKindOfClass("CKPendingConversation");
+}
+
+bool noRefreshPending() {
+  return vexlo_state::withSelection(
+      [](vexlo_state::Selection& s) { return !s.shouldUpdateNavBar; });
+}
+
+std::shared_ptr<UIBarButtonItem> selectItem(const id& self, bool everythingTicked) {
+  return everythingTicked ? UIBarButtonItem::withTitle(localized("Deselect All"),
+                                                       uikit::UIBarButtonItemStyle::Plain, self,
+                                                       "deSelectAllButtonClicked:")
+                          : UIBarButtonItem::withTitle(localized("Select All"),
+                                                       uikit::UIBarButtonItemStyle::Plain, self,
+                                                       "selectAllButtonClicked:");
+}
+
+void showAsSelectItem(const std::shared_ptr<UIBarButtonItem>& item, bool everythingTicked) {
+  if (!item) return;
+  item->setTitle(localized(everythingTicked ? "Deselect All" : "Select All"));
+  item->setAction(everythingTicked ? "deSelectAllButtonClicked:" : "selectAllButtonClicked:");
+}
+
+ns::Value updateNavigationButtons(const id& self, std::string_view cmd, const Args& args) {
+  auto item = navigationItemOf(self);
+  if (!item) return callOriginal(updateNavigationButtonsOriginal, self, cmd, args);
+  const bool editing = objc::sendBool(self, "isEditing");
+  const id conversation = objc::sendObject(self, "conversation");
+  if (!isVexloEnabledMessages()) {
+    // An open report screen stays: the switch only takes the extension's controls away.
+    if (item->leftBarButtonItems().size() > 1) item->setLeftBarButtonItems({});
+    return callOriginal(updateNavigationButtonsOriginal, self, cmd, args);
+  }
+  if (item->leftBarButtonItems().size() > 1 && noRefreshPending()) {
+    if (isPending(conversation) || editing) item->setLeftBarButtonItems({});
+    if (editing) return callOriginal(updateNavigationButtonsOriginal, self, cmd, args);
+    return ns::Value();
+  }
+  ns::Value result = callOriginal(updateNavigationButtonsOriginal, self, cmd, args);
+  if (conversation) {
+    BarItems& buttons = vexloButtons();
+    if (isPending(conversation) && !buttons.empty()) buttons.front()->setTag(kComposeBackTag);
+    if (!editing) {
+      item->setLeftBarButtonItem(nullptr);
+      if (buttons.size() == 2) {
+        buttons.front()->setTarget(self);
+        buttons.front()->setAction("backButtonClicked:");
+        buttons.back()->setTarget(self);
+        buttons.back()->setAction("vexloButtonAction:");
+      }
+      item->setLeftBarButtonItems(buttons);
+    } else {
+      auto hostItem = item->leftBarButtonItem();
+      item->setLeftBarButtonItems({});
+      const int64_t mode = vexlo_state::selectionMode();
+      if (mode == vexlo_state::kOff) {
+        if (hostItem) item->setLeftBarButtonItem(hostItem);
+      } else {
+        item->setLeftBarButtonItem(selectItem(self, mode == vexlo_state::kSelectAll));
+      }
+    }
+  }
+  if (!editing) {
+    vexlo_state::withSelection([](vexlo_state::Selection& s) { vexlo_state::clear(s); });
+  }
+  return result;
+}
+
+ns::Value setEditingMode(const id& self, std::string_view, const Args& args) {
+  const bool editing = !args.empty() && args[0].boolValue();
+  const bool all = args.size() > 1 && args[1].boolValue();
+  vexlo_state::withSelection([all](vexlo_state::Selection& s) {
+    s.shouldUpdateNavBar = true;
+    s.selctionMode = all ? vexlo_state::kSelectAll : vexlo_state::kPicked;
+  });
+  objc::send(self, "setEditing:animated:", {editing, true});
+  objc::send(self, "updateNaviagtionBarButtonItems");
+  // The entry field is covered while selecting.
+  const id entryView = objc::sendObject(self, "entryView");
+  if (entryView && entryView->respondsToSelector("setKnocksOutTextField:")) {
+    objc::send(entryView, "setKnocksOutTextField:", {true});
+  } else {
+    objc::send(entryView, "knockoutCoverView");
+  }
+  const id transcript = vexlo_transcript::transcriptOf(self);
+  if (editing) {
+    vexlo_selection::startSession(transcript, all);
+  } else {
+    objc::send(self, "clearSelection");
+  }
+  objc::send(self, "updateContinueButton");
+  vexlo_selection::reload(transcript);
+  return ns::Value();
+}
+
+ns::Value presentSheet(const id& self, std::string_view, const Args&) {
+  if (VexloUtils::hasAlertControllers() && objc::objc_getClass("UIAlertController")) {
+    auto presenter = objc::as<uikit::UIViewController>(self);
+    if (!presenter) return ns::Value();
+    auto sheet = uikit::UIAlertController::make("", "", uikit::UIAlertControllerStyle::ActionSheet);
+    const objc::Weak<> weakSelf(self);
+    auto choose = [weakSelf](bool all) {
+      return [weakSelf, all](const std::shared_ptr<uikit::UIAlertAction>&) {
+        id controller = weakSelf.get();
+        if (!controller) return;
+        objc::send(controller,
+                   "setEditingMode:all:", {!objc::sendBool(controller, "isEditing"), all});
+      };
+    };
+    sheet->addAction(uikit::UIAlertAction::make(localized("Select All"),
+                                                uikit::UIAlertActionStyle::Default, choose(true)));
+    sheet->addAction(uikit::UIAlertAction::make(localized("Select"),
+                                                uikit::UIAlertActionStyle::Default, choose(false)));
+    sheet->addAction(
+        uikit::UIAlertAction::make(localized("Cancel"), uikit::UIAlertActionStyle::Cancel));
+    presenter->presentViewController(sheet, true);
+    return ns::Value();
+  }
+  auto sheet = std::make_shared<uikit::UIActionSheet>(
+      "", self, localized("Cancel"), "",
+      std::vector<std::string>{localized("Select All"), localized("Select")});
+  sheet->setTag(kSheetTag);
+  sheet->show();
+  return ns::Value();
+}
+
+// Both tap hooks do the same; see the chat controller's.
+IMP ticking(IMP* original) {
+  return [original](const id& self, std::string_view cmd, const Args& args) {
+    if (!isVexloEnabledMessages() || !vexlo_state::selectionModeIsOn() || args.size() < 2)
+      return callOriginal(*original, self, cmd, args);
+    vexlo_selection::tick(objc::asObject(args[0]), args[1]);
+    objc::send(self, "updateSelectButtonStatus");
+    objc::send(self, "updateContinueButton");
+    return ns::Value();
   };
 }
 
-IMP sendSelf(const char* selector, objc::Args arguments = {}) {
-  return [selector, arguments](const id& self, std::string_view, const Args&) {
-    objc::send(self, selector, arguments);
-    return ns::Value();
+IMP thenClearSelection(IMP* original) {
+  return [original](const id& self, std::string_view cmd, const Args& args) {
+    ns::Value result = callOriginal(*original, self, cmd, args);
+    objc::send(self, "clearSelection");
+    return result;
   };
 }
 
 }  // namespace
 
 void installLegacyTranscriptHooks() {
-  hook(kController, "loadView", thenSend(&loadViewOriginal, "initializeVexloButtons"),
-       &loadViewOriginal);
-  add(kController, "initializeVexloButtons", sendSelf("updateNaviagtionBarButtonItems"));
+  hook(
+      kController, "loadView",
+      [](const id& self, std::string_view cmd, const Args& args) {
+        ns::Value result = callOriginal(loadViewOriginal, self, cmd, args);
+        objc::send(self, "initializeVexloButtons");
+        return result;
+      },
+      &loadViewOriginal);
+  add(kController, "initializeVexloButtons", [](const id& self, std::string_view, const Args&) {
+    BarItems& buttons = vexloButtons();
+    buttons.clear();
+    auto back = UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::Back, self,
+                                                "backButtonClicked:");
+    back->setTag(kBackTag);
+    auto action = UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::Action, self,
+                                                  "vexloButtonAction:");
+    action->setTag(kExtensionItemTag);
+    buttons = {back, action};
+    return ns::Value();
+  });
   hook(
       kController, "viewDidDisappear:",
       [](const id& self, std::string_view cmd, const Args& args) {
         ns::Value result = callOriginal(viewDidDisappearOriginal, self, cmd, args);
-        vexlo_state::withSelection([](vexlo_state::Selection& s) {
-          s.shouldUpdateNavBar = false;
-          s.deSelectedItems.clear();
-        });
+        if (isVexloEnabledMessages()) {
+          vexlo_state::withSelection([](vexlo_state::Selection& s) {
+            s.shouldUpdateNavBar = false;
+            if (s.selctionMode == vexlo_state::kOff) s.deSelectedItems = {};
+          });
+          if (!vexloButtons().empty()) vexloButtons().front()->setTag(kBackTag);
+        }
         return result;
       },
       &viewDidDisappearOriginal);
-  hook(kController, "viewWillAppear:", thenSend(&viewWillAppearOriginal, "initializeVexloButtons"),
-       &viewWillAppearOriginal);
-  hook(kController, "updateNavigationButtons",
-       thenSend(&updateNavigationButtonsOriginal, "updateNaviagtionBarButtonItems"),
+  hook(
+      kController, "viewWillAppear:",
+      [](const id& self, std::string_view cmd, const Args& args) {
+        ns::Value result = callOriginal(viewWillAppearOriginal, self, cmd, args);
+        if (isVexloEnabledMessages()) objc::send(self, "initializeVexloButtons");
+        return result;
+      },
+      &viewWillAppearOriginal);
+  hook(kController, "updateNavigationButtons", updateNavigationButtons,
        &updateNavigationButtonsOriginal);
   hook(
       kController, "_updateActionsToolbarItems",
       [](const id& self, std::string_view cmd, const Args& args) {
-        if (vexlo_state::selectionModeIsOn()) return objc::send(self, "updateContinueButton");
-        return callOriginal(updateActionsToolbarItemsOriginal, self, cmd, args);
+        if (!isVexloEnabledMessages() || !objc::sendBool(self, "isEditing") ||
+            !vexlo_state::selectionModeIsOn())
+          return callOriginal(updateActionsToolbarItemsOriginal, self, cmd, args);
+        auto toolbar = objc::sendAs<uikit::UIToolbar>(self, "_actionsToolbar");
+        if (!toolbar) return ns::Value();
+        toolbar->setItems(
+            {UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::FlexibleSpace, nullptr,
+                                             ""),
+             UIBarButtonItem::withTitle("Continue", uikit::UIBarButtonItemStyle::Plain, self,
+                                        "continueButtonClicked:")});
+        objc::send(self, "updateContinueButton");
+        return ns::Value();
       },
       &updateActionsToolbarItemsOriginal);
-  hook(kController, "cancelButtonClicked:", thenSend(&cancelOriginal, "clearSelection"),
-       &cancelOriginal);
-  hook(kController, "actionButtonClicked:", thenSend(&actionOriginal, "clearSelection"),
-       &actionOriginal);
-  add(kController, "clearSelection", [](const id& self, std::string_view, const Args&) {
-    vexlo_state::clearSelection();
-    objc::send(self, "updateNaviagtionBarButtonItems");
+  hook(kController, "cancelButtonClicked:", thenClearSelection(&cancelOriginal), &cancelOriginal);
+  hook(kController, "actionButtonClicked:", thenClearSelection(&actionOriginal), &actionOriginal);
+
+  add(kController, "updateContinueButton", [](const id& self, std::string_view, const Args&) {
+    if (vexlo_state::selectionMode() == vexlo_state::kOff) return ns::Value();
+    auto toolbar = objc::sendAs<uikit::UIToolbar>(self, "_actionsToolbar");
+    if (!toolbar) return ns::Value();
+    const bool enabled = vexlo_selection::continueEnabled();
+    for (const auto& item : toolbar->items()) item->setEnabled(enabled);
     return ns::Value();
   });
-  add(kController, "setEditingMode:all:", [](const id& self, std::string_view, const Args& args) {
-    vexlo_selection::setEditingMode(!args.empty() && args[0].boolValue(),
-                                    args.size() > 1 && args[1].boolValue());
-    objc::send(self, "updateNaviagtionBarButtonItems");
+  add(kController, "updateSelectButtonStatus", [](const id& self, std::string_view, const Args&) {
+    auto item = navigationItemOf(self);
+    if (!item || vexlo_state::selectionMode() == vexlo_state::kOff) return ns::Value();
+    const std::string picture = vexlo_selection::toggleImageName(
+        vexlo_transcript::transcriptOf(self), objc::sendObject(self, "conversation"));
+    showAsSelectItem(item->leftBarButtonItem(), picture == "check");
     return ns::Value();
   });
-  add(kController, "selectAllButtonClicked:", sendSelf("setEditingMode:all:", {true, true}));
-  add(kController, "deSelectAllButtonClicked:", sendSelf("setEditingMode:all:", {true, false}));
-  add(kController, "backButtonClicked:", sendSelf("clearSelection"));
-  add(kController, "vexloButtonAction:", sendSelf("setEditingMode:all:", {true, false}));
-  for (const char* selector : {"updateContinueButton", "updateSelectButtonStatus",
-                               "updateNaviagtionBarButtonItems", "continueButtonClicked:"}) {
-    add(kController, selector, [](const id&, std::string_view, const Args&) {
-      vexlo_state::withSelection([](vexlo_state::Selection& s) { s.shouldUpdateNavBar = false; });
-      return ns::Value();
-    });
-  }
+  add(kController, "clearSelection", [](const id&, std::string_view, const Args&) {
+    vexlo_state::withSelection([](vexlo_state::Selection& s) { vexlo_state::clear(s); });
+    return ns::Value();
+  });
+  add(kController, "continueButtonClicked:", [](const id& self, std::string_view, const Args&) {
+    vexlo_export::continueButtonClicked(self, true);
+    return ns::Value();
+  });
+  // The left item picks the mode it names: everything (the whole conversation minus what is
+  // unticked later) or nothing (only what is ticked later).
   add(kController,
-      "actionSheet:clickedButtonAtIndex:", [](const id& self, std::string_view, const Args& args) {
-        // Button 0 selects everything, button 1 lets the user pick; the cancel button comes last.
-        const int64_t index = args.size() > 1 ? args[1].integerValue() : -1;
-        if (index == 0 || index == 1) objc::send(self, "setEditingMode:all:", {true, index == 0});
+      "selectAllButtonClicked:", [](const id& self, std::string_view, const Args& args) {
+        const id transcript = vexlo_transcript::transcriptOf(self);
+        vexlo_selection::selectAll(transcript);
+        vexlo_selection::reload(transcript);
+        showAsSelectItem(objc::as<UIBarButtonItem>(args.empty() ? ns::Value() : args[0]), true);
+        objc::send(self, "updateContinueButton");
         return ns::Value();
       });
-  hook(
-      kController, "transcriptCollectionViewController:didSelectItemAtIndexPath:",
-      [](const id& self, std::string_view cmd, const Args& args) {
-        ns::Value result = callOriginal(didSelectOriginal, self, cmd, args);
-        if (args.size() > 1) vexlo_selection::itemSelected(vexlo_selection::itemIndex(args[1]));
+  add(kController,
+      "deSelectAllButtonClicked:", [](const id& self, std::string_view, const Args& args) {
+        vexlo_selection::deselectAll();
+        vexlo_selection::reload(vexlo_transcript::transcriptOf(self));
+        showAsSelectItem(objc::as<UIBarButtonItem>(args.empty() ? ns::Value() : args[0]), false);
         objc::send(self, "updateContinueButton");
-        return result;
-      },
-      &didSelectOriginal);
-  hook(
-      kController, "transcriptCollectionViewController:didDeselectItemAtIndexPath:",
-      [](const id& self, std::string_view cmd, const Args& args) {
-        ns::Value result = callOriginal(didDeselectOriginal, self, cmd, args);
-        if (args.size() > 1) vexlo_selection::itemDeselected(vexlo_selection::itemIndex(args[1]));
-        objc::send(self, "updateContinueButton");
-        return result;
-      },
-      &didDeselectOriginal);
+        return ns::Value();
+      });
+  add(kController, "backButtonClicked:", [](const id& self, std::string_view, const Args& args) {
+    auto item = objc::as<UIBarButtonItem>(args.empty() ? ns::Value() : args[0]);
+    if (!item || item->tag() != kBackTag) {
+      objc::send(self, "cancelButtonClicked:", args);
+      return ns::Value();
+    }
+    objc::send(self, "clearSelection");
+    if (auto navigationItem = navigationItemOf(self)) navigationItem->setLeftBarButtonItems({});
+    objc::id navigation = objc::sendObject(self, "navigationController");
+    if (VexloUtils::isIOS_8()) navigation = objc::sendObject(navigation, "navigationController");
+    objc::send(navigation, "popToRootViewControllerAnimated:", {true});
+    return ns::Value();
+  });
+  add(kController, "vexloButtonAction:", presentSheet);
+  add(kController,
+      "actionSheet:clickedButtonAtIndex:", [](const id& self, std::string_view, const Args& args) {
+        auto sheet = objc::as<uikit::UIView>(args.empty() ? ns::Value() : args[0]);
+        if (!sheet || sheet->tag() != kSheetTag || args.size() < 2) return ns::Value();
+        const int64_t index = args[1].integerValue();
+        if (index == 0 || index == 1) {
+          objc::send(self, "setEditingMode:all:", {!objc::sendBool(self, "isEditing"), index == 0});
+        }
+        return ns::Value();
+      });
+  add(kController, "setEditingMode:all:", setEditingMode);
+  add(kController, "updateNaviagtionBarButtonItems",
+      [](const id& self, std::string_view, const Args&) {
+        if (auto navigation = navigationOf(self))
+          navigation->setToolbarHidden(!objc::sendBool(self, "isEditing"), false);
+        return ns::Value();
+      });
+  hook(kController,
+       "transcriptCollectionViewController:didSelectItemAtIndexPath:", ticking(&didSelectOriginal),
+       &didSelectOriginal);
+  hook(kController, "transcriptCollectionViewController:didDeselectItemAtIndexPath:",
+       ticking(&didDeselectOriginal), &didDeselectOriginal);
 }

@@ -13,7 +13,9 @@ std::string systemItemName(UIBarButtonSystemItem item) {
       "FixedSpace", "Compose", "Reply",       "Action", "Organize", "Bookmarks",
       "Search",     "Refresh", "Stop",        "Camera", "Trash",    "Play",
       "Pause",      "Rewind",  "FastForward", "Undo",   "Redo"};
-  return kNames[static_cast<int>(item)];
+  if (item == UIBarButtonSystemItem::Back) return "Back";
+  const auto index = static_cast<size_t>(item);
+  return index < std::size(kNames) ? kNames[index] : std::string();
 }
 
 UIBarButtonItem::UIBarButtonItem(objc::Class* cls) : objc::Object(cls ? cls : staticClass()) {}

@@ -38,6 +38,7 @@ enum class UIBarButtonSystemItem {
   FastForward,
   Undo,
   Redo,
+  Back = 101,  // the private back-arrow item
 };
 // The item's name as the platform spells it ("Done", "FlexibleSpace", ...).
 std::string systemItemName(UIBarButtonSystemItem item);

@@ -4,10 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "libvexlo/VXMessagesExport.h"
 #include "libvexlo/VXReportGenerationViewController.h"
 #include "libvexlo/VexloUtilsHud.h"
-#include "libvexlo/VexloUtilsMessages.h"
-#include "libvexlo/VexloUtilsStorage.h"
 #include "platform/chatkit/MessagesApplication.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/Bundle.h"
@@ -21,10 +20,7 @@ namespace {
 
 // What gathering found, handed from the background queue to the main queue.
 struct Gathered {
-  ns::Dictionary request;
-  bool hasAttachments = false;
-  bool hasMultiMediaAttachments = false;
-  bool empty = true;
+  std::optional<VXGatheredReport> report;
   bool pushed = false;
 };
 
@@ -49,42 +45,23 @@ bool reportAction(const std::string& argument, std::string* error) {
                       std::string("Please wait..."), presenter);
   auto gathered = std::make_shared<Gathered>();
   dispatch::globalQueue().async([conversation, gathered] {
-    VexloUtils::allMessagesForConversation(
-        *conversation, {},
-        [&](const ns::Array& records, bool hasAttachments, bool hasMultiMediaAttachments) {
-          if (records.empty()) return;
-          const int64_t fileFormat = VexloUtils::defaultFileFormat();
-          gathered->request = ns::Dictionary{
-              {"FILE_FORMAT", fileFormat},
-              {"APP_TYPE", static_cast<int64_t>(0)},
-              {"COLUMNS", ns::Array{"Name", "Text", "Date"}},
-              {"RECORDS", records},
-              {"FILE_NAME",
-               VexloUtils::defaultFileName(conversation->displayName(), 0, fileFormat)}};
-          gathered->hasAttachments = hasAttachments;
-          gathered->hasMultiMediaAttachments = hasMultiMediaAttachments;
-          gathered->empty = false;
-        });
+    gathered->report = VXGatherConversation(
+        *conversation, {}, VXReportBaseName(conversation->displayName(), std::string()));
   });
   if (!settle()) {
     *error = "reading the conversation did not end in time";
     return false;
   }
   VexloUtils::hideHud([gathered, navigation] {
-    if (gathered->empty) return;
-    auto screen = std::make_shared<VXReportGenerationViewController>();
-    screen->setHasAttachments(gathered->hasAttachments);
-    screen->setHasMultiMediaAttachments(gathered->hasMultiMediaAttachments);
-    screen->setSelectedRecords(gathered->request);
-    screen->setAppType(0);
-    navigation->pushViewController(screen, true);
+    if (!gathered->report) return;
+    navigation->pushViewController(VXMessagesReportScreen(*gathered->report), true);
     gathered->pushed = true;
   });
   if (!settle()) {
     *error = "the report screen did not settle in time";
     return false;
   }
-  if (gathered->empty) {
+  if (!gathered->report) {
     *error = "Unable to load messages.";
     return false;
   }

@@ -1,0 +1,63 @@
+#include "libvexlo/VXMessagesExport.h"
+
+#include "libvexlo/VXReportGenerationRules.h"
+#include "libvexlo/VXReportGenerationViewController.h"
+#include "libvexlo/VexloUtilsMessages.h"
+#include "libvexlo/VexloUtilsStorage.h"
+
+namespace {
+
+std::string usableName(std::string name) {
+  for (char& c : name) {
+    if (c == '/' || c == '\\' || c == '\0') c = '-';
+  }
+  name = VXTrimmedReportName(name);
+  size_t dots = 0;
+  while (dots < name.size() && name[dots] == '.') ++dots;
+  name = VXTrimmedReportName(name.substr(dots));
+  return VXReportNameProblem(name) ? std::string() : name;
+}
+
+}  // namespace
+
+std::string VXReportBaseName(const std::string& conversationName,
+                             const std::string& chatIdentifier) {
+  for (const std::string& candidate : {conversationName, chatIdentifier}) {
+    std::string name = usableName(candidate);
+    if (!name.empty()) return name;
+  }
+  return "Messages";
+}
+
+ns::Dictionary VXMessagesReportRequest(const ns::Array& records, const std::string& baseName) {
+  const int64_t fileFormat = VexloUtils::defaultFileFormat();
+  return ns::Dictionary{{"FILE_FORMAT", fileFormat},
+                        {"APP_TYPE", static_cast<int64_t>(0)},
+                        {"COLUMNS", ns::Array{"Name", "Text", "Date"}},
+                        {"RECORDS", records},
+                        {"FILE_NAME", VexloUtils::defaultFileName(baseName, 0, fileFormat)}};
+}
+
+std::optional<VXGatheredReport> VXGatherConversation(const ck::CKConversation& conversation,
+                                                     const std::vector<std::string>& excludedGuids,
+                                                     const std::string& baseName) {
+  std::optional<VXGatheredReport> gathered;
+  VexloUtils::allMessagesForConversation(
+      conversation, excludedGuids,
+      [&](const ns::Array& records, bool hasAttachments, bool hasMultiMediaAttachments) {
+        if (records.empty()) return;
+        gathered = VXGatheredReport{VXMessagesReportRequest(records, baseName), hasAttachments,
+                                    hasMultiMediaAttachments};
+      });
+  return gathered;
+}
+
+std::shared_ptr<VXReportGenerationViewController> VXMessagesReportScreen(
+    const VXGatheredReport& gathered) {
+  auto screen = std::make_shared<VXReportGenerationViewController>();
+  screen->setHasAttachments(gathered.hasAttachments);
+  screen->setHasMultiMediaAttachments(gathered.hasMultiMediaAttachments);
+  screen->setSelectedRecords(gathered.request);
+  screen->setAppType(0);
+  return screen;
+}

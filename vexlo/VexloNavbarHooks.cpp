@@ -1,0 +1,279 @@
+// The navigation bar's part of selection mode on system 10 and later: the extension's button in
+// the conversation's bar, its sheet, and the select-all toggle, "Continue" and cancel buttons
+// that stand in for the host's editing controls.
+#include <string>
+
+#include "libvexlo/VexloUtilsImages.h"
+#include "libvexlo/VexloUtilsPlatform.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIControl.h"
+#include "vexlo/Vexlo.h"
+#include "vexlo/VexloBootstrap.h"
+#include "vexlo/VexloButtons.h"
+#include "vexlo/VexloHooks.h"
+#include "vexlo/VexloSelectionActions.h"
+#include "vexlo/VexloState.h"
+#include "vexlo/VexloTranscript.h"
+
+namespace {
+
+using namespace vexlo_hooks;
+using objc::Args;
+using objc::id;
+using uikit::UIButton;
+using uikit::UIView;
+
+constexpr const char* kNavbar = "CKNavbarCanvasViewController";
+
+PreviousImplementation layoutOriginal;
+PreviousImplementation buttonPressedOriginal;
+
+const char kButtonKey = 0;  // the extension's button, kept with the canvas controller once made
+
+id chatOf(const id& canvas) { return objc::sendObject(canvas, "delegate"); }
+std::shared_ptr<UIView> viewOf(const id& controller) {
+  return objc::sendAs<UIView>(controller, "view");
+}
+bool chatIsEditing(const id& canvas) { return objc::sendBool(chatOf(canvas), "isEditing"); }
+std::shared_ptr<UIButton> extensionButton(const id& canvas) {
+  return objc::as<UIButton>(objc::send(canvas, "vexloButton"));
+}
+bool isPending(const id& conversation) {
+  return conversation && conversation->isKindOfClass("CKPendingConversation");
+}
+
+void removeTagged(const std::shared_ptr<UIView>& view, int64_t tag) {
+  if (!view) return;
+  while (auto found = view->viewWithTag(tag)) {
+    if (found == view) return;
+    found->removeFromSuperview();
+  }
+}
+
+ns::Value updateNavigationButtons(const id& self, std::string_view, const Args&) {
+  ns::log::plain("\x1b[1;36m[%s] \x1b[m\x1b[0;36m%s:%d\x1b[m \x1b[0;30;46m%s:\x1b[m %@", "Vexlo",
+                 "vexlo/Vexlo", __LINE__, "DEBUG",
+                 "-[" + self->description() + " updateNavigationButtons]");
+  auto button = extensionButton(self);
+  if (!button) return ns::Value();
+  if (!isVexloEnabledMessages()) {
+    button->removeFromSuperview();
+    return ns::Value();
+  }
+  const id conversation = objc::sendObject(self, "conversation");
+  const bool editing = chatIsEditing(self);
+  const bool noRefreshPending =
+      vexlo_state::withSelection([](vexlo_state::Selection& s) { return !s.shouldUpdateNavBar; });
+  if (button->superview() && noRefreshPending) {
+    if (isPending(conversation) || editing) button->removeFromSuperview();
+    return ns::Value();
+  }
+  if (conversation && !isPending(conversation)) {
+    if (editing) {
+      button->removeFromSuperview();
+    } else if (auto view = viewOf(self)) {
+      button->setFrame(vexlo_buttons::extensionButtonFrame(
+          VexloUtils::isIOS14(), objc::sendInteger(self, "_unreadCount"),
+          objc::sendAs<UIView>(self, "backButtonView")));
+      view->addSubview(button);
+    }
+  }
+  if (!editing) {
+    vexlo_state::withSelection([](vexlo_state::Selection& s) { vexlo_state::clear(s); });
+  }
+  return ns::Value();
+}
+
+ns::Value rebuildBar(const id& self, std::string_view, const Args&) {
+  if (!isVexloEnabledMessages()) return ns::Value();
+  auto view = viewOf(self);
+  if (!view) return ns::Value();
+  const bool editing = chatIsEditing(self);
+  auto editCancel = objc::sendAs<UIView>(self, "editCancelButtonView");
+  for (const char* selector : {"clearAllButtonView", "editCancelButtonView"}) {
+    if (auto hostView = objc::sendAs<UIView>(self, selector)) hostView->setHidden(editing);
+  }
+  if (!editing) {
+    if (auto button = extensionButton(self)) view->addSubview(button);
+    for (int64_t tag :
+         {vexlo_buttons::kContinueTag, vexlo_buttons::kCancelTag, vexlo_buttons::kToggleTag})
+      removeTagged(view, tag);
+    return ns::Value();
+  }
+  removeTagged(view, vexlo_buttons::kExtensionTag);
+  for (int64_t tag :
+       {vexlo_buttons::kContinueTag, vexlo_buttons::kCancelTag, vexlo_buttons::kToggleTag})
+    removeTagged(view, tag);
+  const bool iOS14 = VexloUtils::isIOS14();
+  const graphics::CGRect bounds = view->frame();
+  auto cancel = vexlo_buttons::makeButton("cancel", vexlo_buttons::kCancelTag,
+                                          vexlo_buttons::cancelFrame(bounds, iOS14), self,
+                                          "cancelButtonPreseed:");
+  auto proceed = vexlo_buttons::makeButton("generate", vexlo_buttons::kContinueTag,
+                                           vexlo_buttons::continueFrame(bounds, iOS14),
+                                           chatOf(self), "continueButtonClicked:");
+  const bool all = vexlo_state::selectionMode() == vexlo_state::kSelectAll;
+  auto toggle = vexlo_buttons::makeButton(all ? "check" : "uncheck", vexlo_buttons::kToggleTag,
+                                          vexlo_buttons::toggleFrame(bounds, iOS14), self,
+                                          "selectOrDeselectAllButtonClicked:");
+  view->addSubview(cancel);
+  std::shared_ptr<UIView> editingControls = editCancel ? editCancel->superview() : nullptr;
+  if (!editingControls) editingControls = view;
+  editingControls->addSubview(proceed);
+  editingControls->addSubview(toggle);
+  vexlo_buttons::fadeIn({cancel, proceed, toggle});
+  return ns::Value();
+}
+
+ns::Value setEditingMode(const id& self, std::string_view, const Args& args) {
+  const bool editing = !args.empty() && args[0].boolValue();
+  const bool all = args.size() > 1 && args[1].boolValue();
+  const id chat = chatOf(self);
+  vexlo_state::withSelection([all](vexlo_state::Selection& s) {
+    s.shouldUpdateNavBar = true;
+    s.selctionMode = all ? vexlo_state::kSelectAll : vexlo_state::kPicked;
+  });
+  objc::send(chat, "setEditing:animated:", {editing, true});
+  objc::send(self, "updateNaviagtionBarButtonItems");
+  const id transcript = vexlo_transcript::transcriptOf(chat);
+  if (editing) {
+    vexlo_selection::startSession(transcript, all);
+  } else {
+    objc::send(chat, "clearSelection");
+  }
+  objc::send(self, "updateSelectButtonStatus");
+  objc::send(self, "updateContinueButton");
+  vexlo_selection::reload(transcript);
+  return ns::Value();
+}
+
+ns::Value presentSheet(const id& self, std::string_view, const Args&) {
+  auto presenter = objc::as<uikit::UIViewController>(chatOf(self));
+  if (!presenter) return ns::Value();
+  const ns::Bundle& bundle = ns::Bundle::mainBundle();
+  auto sheet = uikit::UIAlertController::make("", "", uikit::UIAlertControllerStyle::ActionSheet);
+  const objc::Weak<> weakCanvas(self);
+  auto choose = [weakCanvas](bool all) {
+    return [weakCanvas, all](const std::shared_ptr<uikit::UIAlertAction>&) {
+      id canvas = weakCanvas.get();
+      if (!canvas) return;
+      objc::send(canvas, "setEditingMode:all:", {!objc::sendBool(canvas, "isEditing"), all});
+    };
+  };
+  sheet->addAction(uikit::UIAlertAction::make(bundle.localizedString("Select All", ""),
+                                              uikit::UIAlertActionStyle::Default, choose(true)));
+  sheet->addAction(uikit::UIAlertAction::make(bundle.localizedString("Select", ""),
+                                              uikit::UIAlertActionStyle::Default, choose(false)));
+  sheet->addAction(uikit::UIAlertAction::make(bundle.localizedString("Cancel", ""),
+                                              uikit::UIAlertActionStyle::Cancel));
+  presenter->presentViewController(sheet, true);
+  return ns::Value();
+}
+
+}  // namespace
+
+void installNavbarCanvasHooks() {
+  hook(
+      kNavbar, "viewDidLayoutSubviews",
+      [](const id& self, std::string_view cmd, const Args& args) {
+        ns::Value result = callOriginal(layoutOriginal, self, cmd, args);
+        objc::send(self, "updateNavigationButtons");
+        return result;
+      },
+      &layoutOriginal);
+  add(kNavbar, "vexloButton", [](const id& self, std::string_view, const Args&) {
+    if (auto view = viewOf(self)) {
+      if (auto tagged = view->viewWithTag(vexlo_buttons::kExtensionTag)) return objc::box(tagged);
+    }
+    ns::Value button = self->associated(&kButtonKey);
+    if (button.isNull()) {
+      button = objc::box(vexlo_buttons::makeButton(
+          "action", vexlo_buttons::kExtensionTag,
+          vexlo_buttons::extensionButtonFrame(VexloUtils::isIOS14(),
+                                              objc::sendInteger(self, "_unreadCount"),
+                                              objc::sendAs<UIView>(self, "backButtonView")),
+          self, "vexloButtonAction:"));
+      self->setAssociated(&kButtonKey, button);
+    }
+    return button;
+  });
+  // Added where the class has no appearance callbacks of its own; the inherited ones still run,
+  // so the host's own appearance work is kept.
+  objc::Class* navbar = objc::objc_getClass(kNavbar);
+  add(kNavbar, "viewWillAppear:", [navbar](const id& self, std::string_view cmd, const Args& args) {
+    ns::Value result = objc::sendSuper(self, navbar, cmd, args);
+    if (!isVexloEnabledMessages()) {
+      if (auto button = extensionButton(self)) button->removeFromSuperview();
+    }
+    return result;
+  });
+  add(kNavbar,
+      "viewDidDisappear:", [navbar](const id& self, std::string_view cmd, const Args& args) {
+        ns::Value result = objc::sendSuper(self, navbar, cmd, args);
+        if (isVexloEnabledMessages()) {
+          // The unticked messages stay while selection mode is on: in select-all they decide
+          // what the export leaves out.
+          vexlo_state::withSelection([](vexlo_state::Selection& s) {
+            s.shouldUpdateNavBar = false;
+            if (s.selctionMode == vexlo_state::kOff) s.deSelectedItems = {};
+          });
+        }
+        return result;
+      });
+  add(kNavbar, "updateNavigationButtons", updateNavigationButtons);
+  hook(
+      kNavbar, "_buttonPressed:",
+      [](const id& self, std::string_view cmd, const Args& args) {
+        ns::Value result = callOriginal(buttonPressedOriginal, self, cmd, args);
+        objc::send(chatOf(self), "clearSelection");
+        objc::send(self, "updateNaviagtionBarButtonItems");
+        return result;
+      },
+      &buttonPressedOriginal);
+  add(kNavbar, "vexloButtonAction:", presentSheet);
+  add(kNavbar, "cancelButtonPreseed:", [](const id& self, std::string_view, const Args&) {
+    objc::send(self,
+               "_buttonPressed:", {objc::box(objc::sendObject(self, "editCancelButtonView"))});
+    return ns::Value();
+  });
+  add(kNavbar, "setEditingMode:all:", setEditingMode);
+  add(kNavbar, "updateNaviagtionBarButtonItems", rebuildBar);
+  add(kNavbar,
+      "selectOrDeselectAllButtonClicked:", [](const id& self, std::string_view, const Args& args) {
+        const id transcript = vexlo_transcript::transcriptOf(chatOf(self));
+        vexlo_selection::toggleAll(transcript);
+        const bool all = vexlo_state::selectionMode() == vexlo_state::kSelectAll;
+        auto toggle = objc::as<UIButton>(args.empty() ? ns::Value() : args[0]);
+        if (!toggle) {
+          if (auto view = viewOf(self))
+            toggle =
+                std::dynamic_pointer_cast<UIButton>(view->viewWithTag(vexlo_buttons::kToggleTag));
+        }
+        vexlo_buttons::setImage(toggle, all ? "check" : "uncheck");
+        vexlo_selection::reload(transcript);
+        objc::send(self, "updateContinueButton");
+        return ns::Value();
+      });
+  add(kNavbar, "updateSelectButtonStatus", [](const id& self, std::string_view, const Args&) {
+    auto view = viewOf(self);
+    auto toggle =
+        view ? std::dynamic_pointer_cast<UIButton>(view->viewWithTag(vexlo_buttons::kToggleTag))
+             : nullptr;
+    if (!toggle) return ns::Value();
+    const id chat = chatOf(self);
+    vexlo_buttons::setImage(
+        toggle, vexlo_selection::toggleImageName(vexlo_transcript::transcriptOf(chat),
+                                                 objc::sendObject(chat, "conversation")));
+    return ns::Value();
+  });
+  add(kNavbar, "updateContinueButton", [](const id& self, std::string_view, const Args&) {
+    auto view = viewOf(self);
+    auto proceed = view ? std::dynamic_pointer_cast<uikit::UIControl>(
+                              view->viewWithTag(vexlo_buttons::kContinueTag))
+                        : nullptr;
+    if (proceed) proceed->setEnabled(vexlo_selection::continueEnabled());
+    return ns::Value();
+  });
+}

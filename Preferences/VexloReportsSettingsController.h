@@ -12,6 +12,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/preferences/PSListController.h"
 #include "platform/uikit/UIColorPattern.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIViewController.h"
 
 class VexloReportsSettingsController : public prefs::PSEditableListController {
@@ -41,7 +42,7 @@ class VexloReportsSettingsController : public prefs::PSEditableListController {
   ns::Dictionary fileRecords_;
   std::optional<std::string> previewFilePath_;
   std::optional<uikit::Color> prevTintcolor_, prevBarTintcolor_;
-  std::optional<uikit::Color> prevAppearanceColor_;
+  std::optional<uikit::UIBarAppearance> prevAppearance_;  // the whole appearance, title colour too
   int64_t prevStatubarStyle_ = 0;
   bool barsSaved_ = false;
 };

@@ -2,6 +2,7 @@
 // switches flipped, rows tapped, rows deleted.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -19,6 +20,7 @@
 #include "platform/dispatch/MainLoop.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/graphics/UIImage.h"
 #include "platform/notify/Notify.h"
 #include "platform/quicklook/QLPreviewController.h"
 #include "platform/uikit/UIAlertController.h"
@@ -347,12 +349,42 @@ TEST_F(ReportsTest, LeavingThePageRestoresTheBars) {
             uikit::UIStatusBarStyle::LightContent);
   ASSERT_TRUE(bar->effectiveBackground());
   EXPECT_TRUE(bar->effectiveBackground()->pattern);
+  ASSERT_TRUE(bar->effectiveTitleColor());
+  EXPECT_EQ(bar->effectiveTitleColor()->rgba.green, 1);  // white on the coloured bar
   navigation->popViewControllerAnimated(false);
   dispatch::runMainQueueUntilIdle();
   EXPECT_EQ(bar->tintColor()->rgba.red, 0.1);
   EXPECT_FALSE(bar->effectiveBackground());
+  EXPECT_FALSE(bar->effectiveTitleColor());
   EXPECT_EQ(uikit::UIApplication::sharedApplication().statusBarStyle(),
             uikit::UIStatusBarStyle::Default);
+}
+
+// The bar is tiled with the "nav" picture and the switches take it as their on colour: one
+// opaque colour, dark enough for white titles, so no tile edge ever shows.
+TEST_F(PaneTest, BarIsOneDarkColourAndTheShareButtonShowsItsPicture) {
+  auto colour = VexloSettingsBundle::navigationBarColor();
+  ASSERT_TRUE(colour && colour->pattern);
+  const graphics::UIImage& tile = *colour->pattern;
+  const graphics::RGBA first = tile.pixelAt(0, 0);
+  EXPECT_EQ(first.a, 255);
+  for (int y = 0; y < tile.pixelHeight(); ++y) {
+    for (int x = 0; x < tile.pixelWidth(); ++x)
+      ASSERT_EQ(tile.pixelAt(x, y), first) << x << "," << y;
+  }
+  // Relative luminance well under white's, so white text on it reads.
+  auto linear = [](uint8_t c) {
+    double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  const double luminance =
+      0.2126 * linear(first.r) + 0.7152 * linear(first.g) + 0.0722 * linear(first.b);
+  EXPECT_GT(1.05 / (luminance + 0.05), 4.5);  // contrast of white on the bar
+
+  auto root = showRoot();
+  auto share = root->navigationItem()->rightBarButtonItem();
+  ASSERT_TRUE(share);
+  EXPECT_TRUE(share->image());
 }
 
 TEST_F(PaneTest, CellsHeaderHeightAndReportRowWithoutDate) {

@@ -118,7 +118,7 @@ void defineBaseMethods() {
       me->navigationItem()->setLeftBarButtonItem(back);
     }
     if (!stringOf(objc::send(self, "twitterMessage")).empty()) {
-      auto image = objc::as<graphics::UIImage>(objc::send(self, "twitterImage"));
+      auto image = objc::send(self, "twitterImage").objectAs<graphics::UIImage>();
       me->navigationItem()->setRightBarButtonItem(uikit::UIBarButtonItem::withImage(
           image, "twitter", uikit::UIBarButtonItemStyle::Plain, self, "kbTwitterAction:"));
     }

@@ -16,6 +16,7 @@ struct Colour {
 };
 constexpr Colour kBrand{0.16, 0.45, 0.90};
 constexpr Colour kBrandDark{0.10, 0.30, 0.68};
+constexpr Colour kBar{0.11, 0.36, 0.80};
 constexpr Colour kWhite{1, 1, 1};
 constexpr Colour kGrey{0.55, 0.55, 0.58};
 constexpr Colour kGreen{0.20, 0.70, 0.35};
@@ -147,19 +148,12 @@ void cancel(cairo_t* cr, double s) {
   cairo_stroke(cr);
 }
 
-// The navigation bar button: a page with an arrow pointing out of the conversation.
+// The navigation bar's texture, tiled over the bar and used as the switches' on colour: one
+// flat brand colour, dark enough for white titles and buttons, so that the tiles never show.
 void nav(cairo_t* cr, double s) {
-  page(cr, s, kBrand);
-  set(cr, kBrand);
-  cairo_set_line_width(cr, s * 0.07);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_move_to(cr, s * 0.5, s * 0.36);
-  cairo_line_to(cr, s * 0.5, s * 0.78);
-  cairo_move_to(cr, s * 0.36, s * 0.64);
-  cairo_line_to(cr, s * 0.5, s * 0.78);
-  cairo_line_to(cr, s * 0.64, s * 0.64);
-  cairo_stroke(cr);
+  set(cr, kBar);
+  cairo_rectangle(cr, 0, 0, s, s);
+  cairo_fill(cr);
 }
 
 // The social link: a light-blue round badge with a small bubble.
@@ -212,7 +206,7 @@ int main(int argc, char** argv) {
       {"action", 25, action},
       {"generate", 25, generate},
       {"cancel", 25, cancel},
-      {"nav", 25, nav},
+      {"nav", 4, nav},
       {"twitter", 25, twitter},
       {"csv", 32, [](cairo_t* cr, double s) { fileType(cr, s, "CSV", kGreen); }},
       {"pdf", 32, [](cairo_t* cr, double s) { fileType(cr, s, "PDF", kRed); }},

@@ -10,6 +10,7 @@
 #include "platform/graphics/UIFont.h"
 #include "platform/graphics/UIScreen.h"
 #include "platform/quicklook/QLPreviewController.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UITableView.h"
 
@@ -267,6 +268,11 @@ void statusBar(cairo_t* cr) {
   style.size = 12;
   style.bold = true;
   style.align = Align::Center;
+  // A page over a dark bar asks for light content.
+  if (uikit::UIApplication::sharedApplication().statusBarStyle() ==
+      uikit::UIStatusBarStyle::LightContent) {
+    style.color = Color::rgb(1, 1, 1);
+  }
   text(cr, "9:41", 0, 0, kWidth, kStatusBar, style);
 }
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VXReportGenerationViewController.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "libvexlo/VexloUtilsStorage.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Log.h"
 #include "platform/quicklook/QLPreviewController.h"
 #include "platform/uikit/NSIndexPath.h"
 #include "platform/uikit/UINavigationController.h"

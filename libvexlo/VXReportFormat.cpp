@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string_view>
 
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Log.h"
 
 namespace {
 std::vector<std::string> splitAtCommas(const std::string& list) {

@@ -2,6 +2,7 @@
 // prompt, generation on the global queue, and the bookkeeping afterwards.
 #include <cctype>
 
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VXReportGenerationRules.h"
 #include "libvexlo/VXReportGenerationScreen.h"
 #include "libvexlo/VXReportGenerationViewController.h"
@@ -12,7 +13,6 @@
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Log.h"
 #include "platform/uikit/UIAlertController.h"
 
 using uikit::UIAlertAction;

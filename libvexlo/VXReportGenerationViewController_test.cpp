@@ -19,7 +19,7 @@
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Log.h"
+#include "platform/foundation/LogCapture.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/quicklook/QLPreviewController.h"
 #include "platform/uikit/UIAlertController.h"
@@ -56,15 +56,10 @@ class ReportScreenTest : public ::testing::Test {
     window->makeKeyAndVisible();
     VexloUtils::createFolderAt(folder());
   }
-  ~ReportScreenTest() override {
-    settle();
-    ns::log::setSink(previousSink);
-  }
+  ~ReportScreenTest() override { settle(); }
 
   device::TemporaryDevice device;
-  std::vector<std::string> log;
-  ns::log::Sink previousSink =
-      ns::log::setSink([this](std::string_view line) { log.emplace_back(line); });
+  ns::log::LogCapture log;  // keeps the expected error lines out of the test output
   std::shared_ptr<uikit::UIViewController> root = std::make_shared<uikit::UIViewController>();
   std::shared_ptr<uikit::UINavigationController> navigation =
       uikit::UINavigationController::withRoot(root);

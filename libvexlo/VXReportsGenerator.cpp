@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "libvexlo/VexloUtilsStorage.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Log.h"
 
 namespace {
 

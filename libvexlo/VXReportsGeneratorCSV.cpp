@@ -1,10 +1,10 @@
 // The CSV writer: a header row of the column headings, then one row per record with each present
 // value quoted where a CSV reader needs it.
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VXReportOutput.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Log.h"
 
 namespace {
 

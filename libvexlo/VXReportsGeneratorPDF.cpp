@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VXProgress.h"
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VXReportsGenerator.h"
@@ -14,7 +15,6 @@
 #include "libvexlo/VexloUtilsImages.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Log.h"
 #include "platform/graphics/PDFContext.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/UIFont.h"

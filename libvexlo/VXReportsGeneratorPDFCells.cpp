@@ -1,9 +1,9 @@
 #include "libvexlo/VXReportsGeneratorPDFCells.h"
 
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "libvexlo/VexloUtilsImages.h"
-#include "platform/foundation/Log.h"
 
 using Kind = VXPDFCellContent::Kind;
 

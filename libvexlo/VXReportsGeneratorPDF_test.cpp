@@ -9,7 +9,7 @@
 #include "libvexlo/VXReportsGeneratorPDF_testsupport.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Log.h"
+#include "platform/foundation/LogCapture.h"
 #include "platform/graphics/GraphicsTestSupport.h"
 #include "platform/graphics/PDFContext.h"
 #include "platform/graphics/PDFDocument.h"
@@ -51,12 +51,8 @@ std::string numberedWords(int count, const std::string& prefix = "w") {
 class PDFReportTest : public ::testing::Test {
  protected:
   device::TemporaryDevice device;
-  std::vector<std::string> logLines;
-  ns::log::Sink previousSink =
-      ns::log::setSink([this](std::string_view l) { logLines.emplace_back(l); });
+  ns::log::LogCapture log;
   size_t bundleImages = vxtest::installBundleImages(device);
-
-  ~PDFReportTest() override { ns::log::setSink(previousSink); }
 
   struct Result {
     std::optional<std::string> path;
@@ -81,11 +77,7 @@ class PDFReportTest : public ::testing::Test {
     return r;
   }
 
-  bool logged(const std::string& part) const {
-    for (const auto& l : logLines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
+  bool logged(const std::string& part) const { return log.contains(part); }
 };
 
 // Glyphs below the bottom limit are page numbers; everything else is content.

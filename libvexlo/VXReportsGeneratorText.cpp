@@ -1,8 +1,8 @@
 // The Text writer: one line per record, the line template filled with the record's field texts.
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VXReportOutput.h"
 #include "libvexlo/VXReportsGenerator.h"
-#include "platform/foundation/Log.h"
 
 std::optional<ns::Error> VXReportsGenerator::generateTextReport(const std::string& path,
                                                                 const ns::Value& format,

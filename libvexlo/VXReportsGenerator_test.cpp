@@ -15,7 +15,7 @@
 #include "platform/device/TemporaryDevice.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Log.h"
+#include "platform/foundation/LogCapture.h"
 
 namespace {
 
@@ -73,10 +73,7 @@ Outcome generate(const ns::Dictionary& req) {
 class ReportEngineTest : public ::testing::Test {
  protected:
   device::TemporaryDevice device;
-  std::vector<std::string> logLines;
-  ns::log::Sink previousSink =
-      ns::log::setSink([this](std::string_view l) { logLines.emplace_back(l); });
-  ~ReportEngineTest() override { ns::log::setSink(previousSink); }
+  ns::log::LogCapture log;
 
   std::string reportFolder() const { return device.host(VexloUtils::defaultLocation(0)); }
   std::string report(const std::string& name) const {
@@ -315,7 +312,7 @@ TEST_F(ReportEngineTest, LogsTheFourLinesAndUsesTheDefaultName) {
       "Generating report at " + *o.path, "Generating report for fileFormat 2",
       "Generating report for appType 0", "Generating report for format {"};
   size_t found = 0;
-  for (const auto& line : logLines) {
+  for (const auto& line : log.lines()) {
     if (found < expected.size() && line.find(expected[found]) != std::string::npos) {
       EXPECT_EQ(line.rfind("com.kelbrin.Vexlo: Information => ", 0), 0u) << line;
       ++found;

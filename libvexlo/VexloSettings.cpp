@@ -1,8 +1,8 @@
 #include "libvexlo/VexloSettings.h"
 
+#include "libvexlo/VXLog.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 
 VexloSettings& VexloSettings::sharedSettings() {

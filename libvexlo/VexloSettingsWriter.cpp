@@ -1,8 +1,8 @@
 #include "libvexlo/VexloSettingsWriter.h"
 
+#include "libvexlo/VXLog.h"
 #include "platform/device/Process.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/notify/Notify.h"
 

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VexloUtilsContacts.h"
 #include "platform/addressbook/PhoneFormatter.h"
-#include "platform/foundation/Log.h"
 #include "platform/sqlite/DeviceDatabase.h"
 
 namespace VexloUtils {

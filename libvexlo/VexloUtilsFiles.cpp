@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "libvexlo/VXLog.h"
 #include "platform/device/Process.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Log.h"
 
 namespace VexloUtils {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "libvexlo/VXLog.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Log.h"
 #include "platform/graphics/PDFDocument.h"
 #include "platform/graphics/UIImage.h"
 #include "platform/graphics/UIScreen.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "libvexlo/VXReportsGeneratorPDF_testsupport.h"
-#include "platform/foundation/Log.h"
+#include "platform/foundation/LogCapture.h"
 #include "platform/graphics/GraphicsTestSupport.h"
 #include "platform/graphics/PDFContext.h"
 #include "platform/graphics/UIImage.h"
@@ -20,18 +20,9 @@ using namespace graphics::testing;
 class ImagesTest : public ::testing::Test {
  protected:
   device::TemporaryDevice device;
-  std::vector<std::string> logLines;
-  ns::log::Sink previousSink =
-      ns::log::setSink([this](std::string_view l) { logLines.emplace_back(l); });
-  ~ImagesTest() override {
-    ns::log::setSink(previousSink);
-    graphics::UIScreen::mainScreen().setScale(2.0);
-  }
-  bool logged(const std::string& part) const {
-    for (const auto& l : logLines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
+  ns::log::LogCapture log;
+  ~ImagesTest() override { graphics::UIScreen::mainScreen().setScale(2.0); }
+  bool logged(const std::string& part) const { return log.contains(part); }
   // Every pixel of the image is near the colour.
   static void expectAll(const graphics::UIImage& image, RGBA colour) {
     for (int y = 0; y < image.pixelHeight(); ++y)
@@ -105,9 +96,9 @@ TEST_F(ImagesTest, ThumbnailsKeepTheCentredSquare) {
 
 TEST_F(ImagesTest, AThumbnailOfNothingLogsAndGivesNothing) {
   EXPECT_FALSE(VexloUtils::thumbnail(nullptr));
-  ASSERT_EQ(logLines.size(), 1u);
-  EXPECT_TRUE(logLines[0].starts_with("com.kelbrin.Vexlo: Error => "));
-  EXPECT_TRUE(logLines[0].ends_with("Image is nil, hence unable to generate thumbnail."));
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.lines()[0].starts_with("com.kelbrin.Vexlo: Error => "));
+  EXPECT_TRUE(log.lines()[0].ends_with("Image is nil, hence unable to generate thumbnail."));
   for (double absurd : {0.0, -5.0, 1e9, std::nan("")}) {
     EXPECT_FALSE(VexloUtils::thumbnail(bands(10, 10, {kRed}), absurd)) << absurd;
   }
@@ -138,7 +129,7 @@ TEST_F(ImagesTest, BadFilesGiveNoThumbnailAndSayWhy) {
   ASSERT_TRUE(writeFile("/p/empty.jpg", ""));
   ASSERT_TRUE(writeFile("/p/noise.png", std::string(3000, 'n')));
   for (const char* path : {"/p/empty.jpg", "/p/noise.png", "/p/missing.gif"}) {
-    logLines.clear();
+    log.clear();
     EXPECT_FALSE(VexloUtils::thumbnailFromFile(path)) << path;
     EXPECT_TRUE(logged(std::string("Unable to load image at '") + path)) << path;
     EXPECT_TRUE(logged("Image is nil, hence unable to generate thumbnail.")) << path;
@@ -146,7 +137,7 @@ TEST_F(ImagesTest, BadFilesGiveNoThumbnailAndSayWhy) {
   ASSERT_TRUE(writeFile("/p/empty.pdf", ""));
   ASSERT_TRUE(writeFile("/p/noise.pdf", "%PDF-1.7\n" + std::string(3000, 'n')));
   for (const char* path : {"/p/empty.pdf", "/p/noise.pdf", "/p/missing.pdf"}) {
-    logLines.clear();
+    log.clear();
     EXPECT_FALSE(VexloUtils::thumbnailForPDF(path)) << path;
     EXPECT_TRUE(logged(path)) << path;
   }

@@ -9,13 +9,13 @@
 #include <unordered_map>
 
 #include "libvexlo/VXAttributedBody.h"
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VXProgress.h"
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VexloUtilsContacts.h"
 #include "libvexlo/VexloUtilsMessagesAttachments.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Log.h"
 #include "platform/sqlite/DeviceDatabase.h"
 
 namespace VexloUtils {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@
 #include "platform/chatkit/MessageDatabaseWriter.h"
 #include "platform/device/Process.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Log.h"
+#include "platform/foundation/LogCapture.h"
 
 namespace vexlo_test {
 
@@ -27,14 +28,11 @@ class TestDevice : public ::testing::Test {
     root_ = folder;
     startProcess(device::kMessages, "14.4");
     VexloUtils::setCurrentContactsIndex(nullptr);
-    previousSink_ = ns::log::setSink([this](std::string_view line) {
-      std::lock_guard lock(logMutex_);
-      logLines_.emplace_back(line);
-    });
+    log_.emplace();
   }
 
   void TearDown() override {
-    ns::log::setSink(previousSink_);
+    log_.reset();
     VexloUtils::setCurrentContactsIndex(nullptr);
     std::filesystem::remove_all(root_);
   }
@@ -56,10 +54,7 @@ class TestDevice : public ::testing::Test {
     return *sms_;
   }
 
-  std::vector<std::string> logLines() {
-    std::lock_guard lock(logMutex_);
-    return logLines_;
-  }
+  std::vector<std::string> logLines() { return log_ ? log_->lines() : std::vector<std::string>{}; }
   bool logged(std::string_view part) {
     for (const std::string& line : logLines()) {
       if (line.find(part) != std::string::npos) return true;
@@ -75,9 +70,7 @@ class TestDevice : public ::testing::Test {
   std::unique_ptr<ck::MessageDatabaseWriter> sms_;
 
  private:
-  ns::log::Sink previousSink_;
-  std::mutex logMutex_;
-  std::vector<std::string> logLines_;  // guarded by logMutex_
+  std::optional<ns::log::LogCapture> log_;
 };
 
 }  // namespace vexlo_test

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "companion/KBUtils.h"
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VexloSettings.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Log.h"
 #include "platform/notify/Notify.h"
 
 namespace VexloUtils {

@@ -1,12 +1,12 @@
 // Report names and putting a generated report in place.
 #include <cerrno>
 
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "libvexlo/VexloUtilsStorage.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Log.h"
 
 namespace VexloUtils {
 

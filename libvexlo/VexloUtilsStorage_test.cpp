@@ -11,7 +11,7 @@
 #include "libvexlo/VexloUtilsPlatform.h"
 #include "platform/device/TemporaryDevice.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Log.h"
+#include "platform/foundation/LogCapture.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace {
@@ -21,10 +21,7 @@ namespace fs = std::filesystem;
 class StorageTest : public ::testing::Test {
  protected:
   device::TemporaryDevice device;
-  std::vector<std::string> logLines;
-  ns::log::Sink previousSink =
-      ns::log::setSink([this](std::string_view l) { logLines.emplace_back(l); });
-  ~StorageTest() override { ns::log::setSink(previousSink); }
+  ns::log::LogCapture log;
 
   std::string folder() const { return VexloUtils::defaultLocation(0); }
   void make(const std::string& devicePath, const std::string& contents = "x") {
@@ -44,11 +41,11 @@ TEST_F(StorageTest, FoldersAndPerTypeLocations) {
   EXPECT_EQ(VexloUtils::appSpecificDefaultLocation(1), folder() + "/Phone");
   EXPECT_EQ(VexloUtils::appSpecificDefaultLocation(3), folder() + "/Default");
   EXPECT_EQ(VexloUtils::appSpecificDefaultLocation(-1), folder() + "/Default");
-  EXPECT_NE(logLines.back().find("Invalid apptype supplied: -1"), std::string::npos);
+  EXPECT_NE(log.lines().back().find("Invalid apptype supplied: -1"), std::string::npos);
 
   VexloUtils::createDefaultFolders();
   EXPECT_TRUE(fs::is_directory(device.host(folder())));
-  EXPECT_NE(logLines.back().find("Folder already exists at '" + folder() + "'."),
+  EXPECT_NE(log.lines().back().find("Folder already exists at '" + folder() + "'."),
             std::string::npos);
   // An existing folder or file is not created again.
   EXPECT_FALSE(VexloUtils::createFolderAt(folder()));
@@ -97,7 +94,7 @@ TEST_F(StorageTest, ListingsGroupByExtensionNewestFirstAndHideUnfinishedReports)
   EXPECT_FALSE(VexloUtils::isFileAlreadyExists(".c.txt.vxtmp-123-0-abc", 0));
 
   EXPECT_TRUE(VexloUtils::allGeneratedReports(0, "/var/mobile/nowhere").empty());
-  EXPECT_NE(logLines.back().find("Folder doesn't exists at: /var/mobile/nowhere"),
+  EXPECT_NE(log.lines().back().find("Folder doesn't exists at: /var/mobile/nowhere"),
             std::string::npos);
 
   ns::Dictionary mine = VexloUtils::allAppSpecificGeneratedReports(0);

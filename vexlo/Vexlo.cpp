@@ -1,12 +1,12 @@
 #include "vexlo/Vexlo.h"
 
 #include "companion/KBUtils.h"
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VexloSettings.h"
 #include "libvexlo/VexloUtilsStorage.h"
 #include "platform/device/Process.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/notify/Notify.h"
@@ -62,8 +62,9 @@ void createVexloDirectory() {
   if (!everyFileIsIn(oldFolder, destination)) return;
   ns::Error error;
   if (!ns::FileManager::defaultManager().removeItem(oldFolder, &error)) {
-    ns::log::common(ns::log::Level::Error, "void createVexloDirectory()", __LINE__,
-                    "Error while deleting folde at %@. Error: %@", oldFolder, error.description());
+    vexlo_log::common(ns::log::Level::Error, "void createVexloDirectory()", __LINE__,
+                      "Error while deleting folde at %@. Error: %@", oldFolder,
+                      error.description());
   }
 }
 
@@ -106,21 +107,21 @@ bool isVexloEnabledMessages() {
 }
 
 void vexloSettingsChangedCallBack(const std::string& name) {
-  ns::log::common(ns::log::Level::Information, kSettingsChangedSignature, __LINE__,
-                  "Vexlo settings changed and changed setting is '%@'", name);
+  vexlo_log::common(ns::log::Level::Information, kSettingsChangedSignature, __LINE__,
+                    "Vexlo settings changed and changed setting is '%@'", name);
   VexloSettings::sharedSettings().loadSettings();
 }
 
 void vexloMessageSettingsChangedCallBack(const std::string& name) {
-  ns::log::common(ns::log::Level::Information, kMessageSettingsChangedSignature, __LINE__,
-                  "Vexlo settings changed and changed setting is '%@'", name);
+  vexlo_log::common(ns::log::Level::Information, kMessageSettingsChangedSignature, __LINE__,
+                    "Vexlo settings changed and changed setting is '%@'", name);
   VexloSettings::sharedSettings().loadSettings();
   ns::NotificationCenter::defaultCenter().post(name);
 }
 
 void vexloReportFileDeletedCallBack(const std::string& name) {
-  ns::log::common(ns::log::Level::Information, kReportFileDeletedSignature, __LINE__,
-                  "Report file deleted notification '%@'", name);
+  vexlo_log::common(ns::log::Level::Information, kReportFileDeletedSignature, __LINE__,
+                    "Report file deleted notification '%@'", name);
   ns::NotificationCenter::defaultCenter().post(name);
 }
 

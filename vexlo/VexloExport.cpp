@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "companion/KBUtils.h"
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VXMessagesExport.h"
 #include "libvexlo/VXReportGenerationViewController.h"
 #include "libvexlo/VexloUtilsHud.h"
 #include "libvexlo/VexloUtilsPlatform.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Log.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UINavigationController.h"
 #include "vexlo/VexloRecords.h"

@@ -10,7 +10,7 @@
 #include "libvexlo/VexloUtilsFiles.h"
 #include "platform/device/TemporaryDevice.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Log.h"
+#include "platform/foundation/LogCapture.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/notify/Notify.h"
 #include "platform/notify/NotifyTestSupport.h"
@@ -23,10 +23,7 @@ const std::string kSettingsPath = "/var/mobile/Library/Preferences/com.kelbrin.v
 class ProvisioningTest : public ::testing::Test {
  protected:
   device::TemporaryDevice device{{device::kSpringBoard, "14.4", std::nullopt, 2.0}};
-  std::vector<std::string> logLines;
-  ns::log::Sink previousSink =
-      ns::log::setSink([this](std::string_view l) { logLines.emplace_back(l); });
-  ~ProvisioningTest() override { ns::log::setSink(previousSink); }
+  ns::log::LogCapture log;
 
   ns::Dictionary settingsFile() {
     return ns::PropertyList::readDictionary(kSettingsPath).value_or(ns::Dictionary{});
@@ -69,10 +66,11 @@ TEST_F(ProvisioningTest, AnIncompleteFileIsCompletedAndKeepsWhatItHad) {
   EXPECT_EQ(file["VexloEnabledMessages"], ns::Value(true));
   EXPECT_EQ(file["VexloMessagesDefaultFileFormat"], ns::Value(2));
   EXPECT_EQ(file["VexloMessagesDefaultDateSortOrder"], ns::Value(1));
-  EXPECT_NE(std::find(logLines.begin(), logLines.end(),
+  const auto lines = log.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
                       "com.kelbrin.Vexlo => Info: Old settings file found, updating it with latest "
                       "one. [settings count] => 2"),
-            logLines.end());
+            lines.end());
 
   // A damaged file is left exactly as it is.
   write(kSettingsPath, "<?xml version=\"1.0\"?><plist><dict><key>Vexlo");

@@ -16,14 +16,14 @@ std::unique_ptr<sqlite::Database> openAddressBookDatabase(std::string_view devic
     return nullptr;
   }
   if (!db) {
-    VXLogError("Unable to open address book %@. Error: '%@'", std::string(devicePath), error);
+    NSLogError("Unable to open address book %@. Error: '%@'", std::string(devicePath), error);
     if (message) *message = error;
   }
   return db;
 }
 
 void logDatabaseError(sqlite::Database& db, std::string_view what) {
-  VXLogError("Error while %@ from the address book. Error: '%@'", std::string(what),
+  NSLogError("Error while %@ from the address book. Error: '%@'", std::string(what),
              db.errorMessage());
 }
 

@@ -26,7 +26,7 @@ std::vector<ChatRow> readChats(sqlite::Database& db) {
                          "LEFT JOIN chat_handle_join j ON j.chat_id = c.ROWID "
                          "LEFT JOIN handle h ON h.ROWID = j.handle_id ORDER BY c.ROWID, h.ROWID");
   if (!rows.ok()) {
-    VXLogError("Unable to read chats. Error: '%@'", db.errorMessage());
+    NSLogError("Unable to read chats. Error: '%@'", db.errorMessage());
     return chats;
   }
   int64_t lastChat = -1;
@@ -42,7 +42,7 @@ std::vector<ChatRow> readChats(sqlite::Database& db) {
     if (auto id = rows.text(4)) chats.back().handles.emplace_back(*id);
   }
   if (step == sqlite::Statement::Step::Error) {
-    VXLogError("Unable to read chats. Error: '%@'", db.errorMessage());
+    NSLogError("Unable to read chats. Error: '%@'", db.errorMessage());
   }
   return chats;
 }
@@ -90,7 +90,7 @@ std::vector<std::shared_ptr<CKConversation>> loadConversations(
   auto db = sqlite::openDeviceDatabase(messageDatabasePath, &status, &error);
   if (status == sqlite::OpenStatus::Missing) return conversations;
   if (!db) {
-    VXLogError("Unable to open %@. Error: '%@'", messageDatabasePath, error);
+    NSLogError("Unable to open %@. Error: '%@'", messageDatabasePath, error);
     return conversations;
   }
 

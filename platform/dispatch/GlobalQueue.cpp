@@ -26,7 +26,7 @@ class GlobalQueue final : public Queue {
  public:
   void async(Block block) override {
     if (!block) {
-      VXLogError("Refusing an empty block for the global queue.");
+      NSLogError("Refusing an empty block for the global queue.");
       return;
     }
     {
@@ -39,7 +39,7 @@ class GlobalQueue final : public Queue {
 
   void after(double seconds, Block block) override {
     if (!block) {
-      VXLogError("Refusing an empty block for the global queue.");
+      NSLogError("Refusing an empty block for the global queue.");
       return;
     }
     {
@@ -63,7 +63,7 @@ class GlobalQueue final : public Queue {
       std::thread([this] { work(); }).detach();
       ++threads_;
     } catch (const std::system_error& error) {
-      VXLogError("Unable to start a worker thread: %s", error.what());
+      NSLogError("Unable to start a worker thread: %s", error.what());
     }
   }
 

@@ -28,7 +28,7 @@ class MainQueue final : public Queue {
  public:
   void async(Block block) override {
     if (!block) {
-      VXLogError("Refusing an empty block for the main queue.");
+      NSLogError("Refusing an empty block for the main queue.");
       return;
     }
     {
@@ -40,7 +40,7 @@ class MainQueue final : public Queue {
 
   void after(double seconds, Block block) override {
     if (!block) {
-      VXLogError("Refusing an empty block for the main queue.");
+      NSLogError("Refusing an empty block for the main queue.");
       return;
     }
     {
@@ -128,7 +128,7 @@ Queue& mainQueue() { return theMainQueue(); }
 void runMainQueueUntilIdle() {
   Driving driving;
   if (!driving.ok()) {
-    VXLogError("The main queue is being driven by another thread.");
+    NSLogError("The main queue is being driven by another thread.");
     return;
   }
   while (Block block = theMainQueue().takeReady()) block();
@@ -136,12 +136,12 @@ void runMainQueueUntilIdle() {
 
 bool runMainLoopUntil(const std::function<bool()>& done, double timeoutSeconds) {
   if (!done) {
-    VXLogError("runMainLoopUntil needs a condition.");
+    NSLogError("runMainLoopUntil needs a condition.");
     return false;
   }
   Driving driving;
   if (!driving.ok()) {
-    VXLogError("The main queue is being driven by another thread.");
+    NSLogError("The main queue is being driven by another thread.");
     return false;
   }
   const auto limit = detail::deadlineAfter(timeoutSeconds);

@@ -7,7 +7,7 @@ namespace dispatch {
 
 Semaphore::Semaphore(long initial) : value_(initial) {
   if (initial < 0) {
-    VXLogError("A semaphore cannot start below zero (%ld); starting at zero.", initial);
+    NSLogError("A semaphore cannot start below zero (%ld); starting at zero.", initial);
     value_ = 0;
   }
 }

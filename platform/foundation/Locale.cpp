@@ -28,7 +28,7 @@ bool isUsableLocaleIdentifier(const std::string& identifier) {
 
 void setCurrentLocaleIdentifier(std::string identifier) {
   if (!identifier.empty() && !isUsableLocaleIdentifier(identifier)) {
-    VXLogWarning("Unusable locale '%@'; using en_US instead.", identifier);
+    NSLogWarning("Unusable locale '%@'; using en_US instead.", identifier);
     identifier.clear();
   }
   std::lock_guard lock(mutex);

@@ -13,9 +13,9 @@ void toLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpoi
   const char* from = domain ? domain : "GLib";
   const char* text = message ? message : "";
   if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) {
-    VXLogWarning("%s: %s", from, text);
+    NSLogWarning("%s: %s", from, text);
   } else {
-    VXLogInfo("%s: %s", from, text);
+    NSLogInfo("%s: %s", from, text);
   }
 }
 }  // namespace

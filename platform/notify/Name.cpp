@@ -7,11 +7,11 @@ namespace notify::detail {
 
 bool acceptableName(const std::string& name) {
   if (name.empty()) {
-    VXLogError("A notification needs a name.");
+    NSLogError("A notification needs a name.");
     return false;
   }
   if (name.size() > kMaxNameLength) {
-    VXLogError("Notification name of %zu bytes is longer than the limit of %zu bytes.", name.size(),
+    NSLogError("Notification name of %zu bytes is longer than the limit of %zu bytes.", name.size(),
                kMaxNameLength);
     return false;
   }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Log.h"
+#include "platform/foundation/LogCapture.h"
 
 extern char** environ;
 
@@ -151,32 +151,6 @@ class Peer {
 };
 
 // Collects log lines instead of printing them, for as long as it lives.
-class LogCapture {
- public:
-  LogCapture()
-      : previous_(ns::log::setSink([this](std::string_view line) {
-          std::lock_guard lock(mutex_);
-          lines_.emplace_back(line);
-        })) {}
-  ~LogCapture() { ns::log::setSink(previous_); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-  std::vector<std::string> lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-  bool contains(const std::string& text) const {
-    std::lock_guard lock(mutex_);
-    for (const auto& line : lines_) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;  // guarded by mutex_: lines come from any thread
-  ns::log::Sink previous_;
-};
+using LogCapture = ns::log::LogCapture;
 
 }  // namespace notify::testing

@@ -68,7 +68,7 @@ void enqueueDelivery(std::string name) {
 Token addObserver(const std::string& name, Callback callback) {
   if (!detail::acceptableName(name)) return {};
   if (!callback) {
-    VXLogError("Observer of '%@' needs a callback.", name);
+    NSLogError("Observer of '%@' needs a callback.", name);
     return {};
   }
   auto& r = registry();
@@ -88,7 +88,7 @@ void removeObserver(Token token) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   if (r.observers.erase(token.id) == 0) {
-    VXLogError("No notification observer with token %lld.", static_cast<long long>(token.id));
+    NSLogError("No notification observer with token %lld.", static_cast<long long>(token.id));
     return;
   }
   if (r.observers.empty()) r.receiver.reset();

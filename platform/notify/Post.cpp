@@ -56,7 +56,7 @@ void setCongested(const std::string& key, bool congested) {
 void removeStale(const detail::SocketFolder& folder, const std::string& receiver) {
   if (!folder.isSocket(receiver)) return;
   if (::unlinkat(folder.fd(), receiver.c_str(), 0) == 0) {
-    VXLogInfo("Removed the notification socket '%@' of a process that is gone.", receiver);
+    NSLogInfo("Removed the notification socket '%@' of a process that is gone.", receiver);
   }
   setCongested(folder.hostPath() + "/" + receiver, false);
 }
@@ -68,12 +68,12 @@ void sendTo(const detail::SocketFolder& folder, const std::string& receiver,
   sockaddr_un address;
   socklen_t length;
   if (!folder.address(receiver, &address, &length)) {
-    VXLogError("No socket address fits for '%@' in '%@'.", receiver, folder.hostPath());
+    NSLogError("No socket address fits for '%@' in '%@'.", receiver, folder.hostPath());
     return;
   }
   detail::Fd socket(::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!socket) {
-    VXLogError("Unable to create a socket to post '%@': %s", name, std::strerror(errno));
+    NSLogError("Unable to create a socket to post '%@': %s", name, std::strerror(errno));
     return;
   }
   // Connected, so that poll can tell when the receiver's queue has room again.
@@ -81,7 +81,7 @@ void sendTo(const detail::SocketFolder& folder, const std::string& receiver,
     if (isStale(errno)) {
       removeStale(folder, receiver);
     } else {
-      VXLogError("Unable to reach '%@' to post '%@': %s", receiver, name, std::strerror(errno));
+      NSLogError("Unable to reach '%@' to post '%@': %s", receiver, name, std::strerror(errno));
     }
     return;
   }
@@ -102,7 +102,7 @@ void sendTo(const detail::SocketFolder& folder, const std::string& receiver,
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      VXLogError("Unable to post '%@' to '%@': %s", name, receiver, std::strerror(errno));
+      NSLogError("Unable to post '%@' to '%@': %s", name, receiver, std::strerror(errno));
       return;
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -112,7 +112,7 @@ void sendTo(const detail::SocketFolder& folder, const std::string& receiver,
     ::poll(&writable, 1, static_cast<int>(left.count()));
   }
   setCongested(key, true);
-  VXLogError("The receiver '%@' is not reading; it misses the notification '%@'.", receiver, name);
+  NSLogError("The receiver '%@' is not reading; it misses the notification '%@'.", receiver, name);
 }
 
 }  // namespace

@@ -88,22 +88,22 @@ std::unique_ptr<Receiver> Receiver::start(Handler handler) {
   sockaddr_un address;
   socklen_t length;
   if (!folder->address(hiddenName, &address, &length)) {
-    VXLogError("No socket address fits for the notification folder '%@'.", folder->hostPath());
+    NSLogError("No socket address fits for the notification folder '%@'.", folder->hostPath());
     return nullptr;
   }
   Fd socket(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   Fd wake(::eventfd(0, EFD_CLOEXEC));
   if (!socket || !wake) {
-    VXLogError("Unable to create the notification socket: %s", std::strerror(errno));
+    NSLogError("Unable to create the notification socket: %s", std::strerror(errno));
     return nullptr;
   }
   if (::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), length) != 0) {
-    VXLogError("Unable to bind the notification socket in '%@': %s", folder->hostPath(),
+    NSLogError("Unable to bind the notification socket in '%@': %s", folder->hostPath(),
                std::strerror(errno));
     return nullptr;
   }
   if (::renameat(folder->fd(), hiddenName.c_str(), folder->fd(), name.c_str()) != 0) {
-    VXLogError("Unable to publish the notification socket in '%@': %s", folder->hostPath(),
+    NSLogError("Unable to publish the notification socket in '%@': %s", folder->hostPath(),
                std::strerror(errno));
     ::unlinkat(folder->fd(), hiddenName.c_str(), 0);
     return nullptr;
@@ -114,7 +114,7 @@ std::unique_ptr<Receiver> Receiver::start(Handler handler) {
   try {
     receiver->thread_ = std::thread([r = receiver.get()] { r->run(); });
   } catch (const std::system_error& error) {
-    VXLogError("Unable to start the notification receiver: %s", error.what());
+    NSLogError("Unable to start the notification receiver: %s", error.what());
     return nullptr;  // the destructor removes the socket
   }
   return receiver;
@@ -133,7 +133,7 @@ Receiver::~Receiver() {
   if (thread_.joinable()) {
     const uint64_t one = 1;
     if (::write(wake_.get(), &one, sizeof one) != sizeof one) {
-      VXLogError("Unable to stop the notification receiver: %s", std::strerror(errno));
+      NSLogError("Unable to stop the notification receiver: %s", std::strerror(errno));
     }
     thread_.join();
   }
@@ -146,7 +146,7 @@ void Receiver::run() {
   for (;;) {
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
-      VXLogError("Notification receiver stopped: %s", std::strerror(errno));
+      NSLogError("Notification receiver stopped: %s", std::strerror(errno));
       return;
     }
     if (fds[1].revents != 0) return;
@@ -156,12 +156,12 @@ void Receiver::run() {
           ::recv(socket_.get(), buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
       if (size < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-          VXLogError("Unable to read a notification: %s", std::strerror(errno));
+          NSLogError("Unable to read a notification: %s", std::strerror(errno));
         }
         break;
       }
       if (size == 0 || static_cast<size_t>(size) > kMaxNameLength) {
-        VXLogError("Ignoring a notification datagram of %ld bytes.", static_cast<long>(size));
+        NSLogError("Ignoring a notification datagram of %ld bytes.", static_cast<long>(size));
         continue;
       }
       handler_(std::string(buffer.data(), static_cast<size_t>(size)));

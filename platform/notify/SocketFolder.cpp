@@ -44,13 +44,13 @@ std::optional<SocketFolder> SocketFolder::open() {
                       ? files.resolvedPath(devicePath, &error)
                       : std::nullopt;
   if (!hostPath) {
-    VXLogError("Unable to create the notification folder '%@': %@", devicePath,
+    NSLogError("Unable to create the notification folder '%@': %@", devicePath,
                error.localizedDescription());
     return std::nullopt;
   }
   Fd fd(::open(hostPath->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd) {
-    VXLogError("Unable to open the notification folder '%@': %s", *hostPath, std::strerror(errno));
+    NSLogError("Unable to open the notification folder '%@': %s", *hostPath, std::strerror(errno));
     return std::nullopt;
   }
   return SocketFolder(std::move(*hostPath), devicePath, std::move(fd));
@@ -70,7 +70,7 @@ std::vector<std::string> SocketFolder::socketNames(bool withHidden) const {
   DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
   if (!dir) {
     if (listing >= 0) ::close(listing);
-    VXLogError("Unable to list the notification folder '%@': %s", hostPath_, std::strerror(errno));
+    NSLogError("Unable to list the notification folder '%@': %s", hostPath_, std::strerror(errno));
     return names;
   }
   while (dirent* entry = ::readdir(dir)) {
@@ -94,7 +94,7 @@ void SocketFolder::removeSocketsOfEndedProcesses() const {
     if (end == digits || *end != '-' || pid <= 0) continue;
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;
     if (::unlinkat(fd_.get(), name.c_str(), 0) == 0) {
-      VXLogInfo("Removed the notification socket '%@' of a process that is gone.", name);
+      NSLogInfo("Removed the notification socket '%@' of a process that is gone.", name);
     }
   }
 }

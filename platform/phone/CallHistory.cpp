@@ -24,13 +24,13 @@ std::vector<CallRecord> readCalls(const std::string& devicePath, std::string_vie
   auto db = sqlite::openDeviceDatabase(devicePath, &status, &error);
   if (!db) {
     if (status != sqlite::OpenStatus::Missing) {
-      VXLogError("Unable to open call history %@. Error: '%@'", devicePath, error);
+      NSLogError("Unable to open call history %@. Error: '%@'", devicePath, error);
     }
     return calls;
   }
   sqlite::Query query(*db, sql);
   if (!query.ok()) {
-    VXLogError("Unable to read call history %@: no calls are shown.", devicePath);
+    NSLogError("Unable to read call history %@: no calls are shown.", devicePath);
     return calls;
   }
   sqlite::Statement::Step step;
@@ -39,7 +39,7 @@ std::vector<CallRecord> readCalls(const std::string& devicePath, std::string_vie
   }
   if (step == sqlite::Statement::Step::Error) {
     // What was read before the damage is kept.
-    VXLogError("Call history %@ is damaged: %d calls were read.", devicePath,
+    NSLogError("Call history %@ is damaged: %d calls were read.", devicePath,
                static_cast<int64_t>(calls.size()));
   }
   return calls;
@@ -83,7 +83,7 @@ std::vector<CallRecord> recentCalls() {
   const auto& files = ns::FileManager::defaultManager();
   if (files.fileExists(kCallHistoryStorePath)) return readCallHistoryStore(kCallHistoryStorePath);
   if (files.fileExists(kOldCallHistoryPath)) return readOldCallHistory(kOldCallHistoryPath);
-  VXLogInfo("No call history on this device: Recents is empty.");
+  NSLogInfo("No call history on this device: Recents is empty.");
   return {};
 }
 

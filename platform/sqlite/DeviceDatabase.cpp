@@ -25,7 +25,7 @@ Query::Query(Database& db, std::string_view sql) : db_(db), statement_(db, sql) 
   if (!statement_.ok()) {
     failed_ = true;
     error_ = db.errorMessage();
-    VXLogError("Error while preparing statement. Error: '%s'", error_);
+    NSLogError("Error while preparing statement. Error: '%s'", error_);
   }
 }
 
@@ -35,7 +35,7 @@ Statement::Step Query::step() {
   if (step == Statement::Step::Error) {
     failed_ = true;
     error_ = db_.errorMessage();
-    VXLogError("Error while reading rows. Error: '%s'", error_);
+    NSLogError("Error while reading rows. Error: '%s'", error_);
   }
   return step;
 }

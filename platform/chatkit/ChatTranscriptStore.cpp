@@ -32,7 +32,7 @@ std::unique_ptr<sqlite::Database> openMessages() {
   std::string error;
   auto db = sqlite::openDeviceDatabase(kMessageDatabasePath, &status, &error);
   if (!db && status != sqlite::OpenStatus::Missing) {
-    VXLogError("Unable to open %@. Error: '%@'", kMessageDatabasePath, error);
+    NSLogError("Unable to open %@. Error: '%@'", kMessageDatabasePath, error);
   }
   return db;
 }

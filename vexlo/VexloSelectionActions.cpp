@@ -45,12 +45,17 @@ void loadedMore(const objc::id& transcript) {
 void tick(const objc::id& transcript, const ns::Value& indexPath) {
   const int64_t row = vexlo_transcript::itemIndex(indexPath);
   const std::string guid = vexlo_transcript::guidAt(transcript, row);
-  if (guid.empty()) return;
-  const bool ticked =
-      vexlo_state::withSelection([&](Selection& s) { return vexlo_state::toggle(s, guid); });
   auto collectionView = objc::sendAs<uikit::UICollectionView>(transcript, "collectionView");
-  if (!collectionView) return;
   const uikit::IndexPath path{0, row};
+  // An item that cannot be ticked (an attachment other than a picture) stays as it was.
+  bool ticked = false;
+  if (!guid.empty() && vexlo_transcript::isEditable(transcript, row)) {
+    ticked = vexlo_state::withSelection([&](Selection& s) { return vexlo_state::toggle(s, guid); });
+  } else {
+    ticked =
+        vexlo_state::withSelection([&](Selection& s) { return vexlo_state::isTicked(s, guid); });
+  }
+  if (!collectionView) return;
   if (ticked) {
     collectionView->selectItemAtIndexPath(path, false);
   } else {

@@ -75,9 +75,16 @@ VXPDFCell VXPDFCellMaker::cell(const ns::Dictionary& record, const std::string& 
 std::shared_ptr<graphics::UIImage> VXPDFCellMaker::attachmentThumbnail(const std::string& path,
                                                                        bool isPDF) {
   VXLogInfo("Generating thumbnail for file at %@", path);
-  auto it = thumbnails_.find(path);
-  if (it != thumbnails_.end()) return it->second;
+  if (auto it = thumbnails_.find(path); it != thumbnails_.end()) {
+    recentThumbnails_.splice(recentThumbnails_.begin(), recentThumbnails_, it->second);
+    return it->second->second;
+  }
   auto image = isPDF ? VexloUtils::thumbnailForPDF(path) : VexloUtils::thumbnailFromFile(path);
-  thumbnails_.emplace(path, image);
+  recentThumbnails_.emplace_front(path, image);
+  thumbnails_.emplace(path, recentThumbnails_.begin());
+  if (thumbnails_.size() > kThumbnailCacheCapacity) {
+    thumbnails_.erase(recentThumbnails_.back().first);
+    recentThumbnails_.pop_back();
+  }
   return image;
 }

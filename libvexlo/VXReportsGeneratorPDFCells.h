@@ -6,6 +6,7 @@
 // draws them.
 #pragma once
 
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -55,6 +56,14 @@ class VXPDFCellMaker {
   graphics::UIFont font_;
   double width_;
   VXReportDateText& dates_;
-  // Thumbnails by attachment path, failures included, so no file is decoded twice per report.
-  std::unordered_map<std::string, std::shared_ptr<graphics::UIImage>> thumbnails_;
+  // The most recently used thumbnails by attachment path, failures included, so a picture that
+  // comes back (a sticker, a forwarded photo) is not decoded again. Bounded: a conversation of
+  // thousands of photos would otherwise hold every thumbnail (64 KB each) until the report ends.
+  using Thumbnail = std::pair<std::string, std::shared_ptr<graphics::UIImage>>;
+  std::list<Thumbnail> recentThumbnails_;  // most recent first
+  std::unordered_map<std::string, std::list<Thumbnail>::iterator> thumbnails_;
+
+ public:
+  static constexpr size_t kThumbnailCacheCapacity = 128;
+  size_t cachedThumbnailCount() const { return thumbnails_.size(); }
 };

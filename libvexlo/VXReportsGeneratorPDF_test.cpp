@@ -6,6 +6,7 @@
 
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VXReportsGenerator.h"
+#include "libvexlo/VXReportsGeneratorPDFCells.h"
 #include "libvexlo/VXReportsGeneratorPDF_testsupport.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "platform/foundation/FileManager.h"
@@ -501,6 +502,32 @@ TEST_F(Attachments, AFileIsDecodedOncePerReport) {
   ASSERT_TRUE(r.document);
   EXPECT_EQ(counting.reads[device.host("/" + path)], 1);
   EXPECT_EQ(r.document->imageRects(0).size(), 4u);
+}
+
+// A conversation of thousands of photos must not keep every thumbnail until the report ends;
+// a picture that comes back soon is still decoded once.
+TEST_F(Attachments, ThumbnailsKeptForReuseAreBounded) {
+  const std::string path = "User/Library/SMS/Attachments/same.jpg";
+  ASSERT_TRUE(writeImage(*picture, path, TestFormat::JPEG));
+  VXReportDateText dates;
+  VXPDFCellMaker cells(graphics::UIFont::systemFontOfSize(10), 200, dates);
+  CountingFileSystem counting;
+  ns::FileManager::defaultManager().setFileSystem(&counting);
+  auto cellFor = [&](const std::string& file) {
+    ns::Dictionary record{{"Text", file}};
+    VXSetAttachment(record, file);
+    return cells.cell(record, "Text", record.get("Text"));
+  };
+  EXPECT_TRUE(cellFor("/" + path).image);
+  for (size_t i = 0; i < 3 * VXPDFCellMaker::kThumbnailCacheCapacity; ++i) {
+    cellFor("/User/Library/SMS/Attachments/missing-" + std::to_string(i) + ".png");
+    EXPECT_LE(cells.cachedThumbnailCount(), VXPDFCellMaker::kThumbnailCacheCapacity);
+    if (i % 16 == 0) {
+      EXPECT_TRUE(cellFor("/" + path).image);
+    }
+  }
+  ns::FileManager::defaultManager().setFileSystem(nullptr);
+  EXPECT_EQ(counting.reads[device.host("/" + path)], 1);
 }
 
 TEST_F(PDFReportTest, AFailedWriteKeepsTheEarlierReport) {

@@ -4,6 +4,8 @@
 #include <map>
 
 #include "platform/addressbook/PhoneFormatter.h"
+#include "platform/chatkit/ChatKitObjects.h"
+#include "platform/chatkit/HostMethods.h"
 #include "platform/chatkit/MessageDatabaseWriter.h"
 #include "platform/foundation/Log.h"
 #include "platform/sqlite/DeviceDatabase.h"
@@ -70,6 +72,47 @@ std::shared_ptr<CKEntity> makeEntity(const std::string& id, const ab::AddressBoo
 }
 
 }  // namespace
+
+objc::Class* CKConversation::staticClass() {
+  static objc::Class* cls = [] {
+    objc::Class* c = objc::registerClass("CKConversation");
+    detail::defineOn<CKConversation>(
+        c, "name", [](const objc::id& self, std::string_view, const objc::Args&) {
+          return ns::Value(objc::as<CKConversation>(self)->displayName());
+        });
+    detail::defineOn<CKConversation>(c, "chat",
+                                     [](const objc::id& self, std::string_view, const objc::Args&) {
+                                       return objc::box(objc::as<CKConversation>(self)->imChat());
+                                     });
+    return c;
+  }();
+  return cls;
+}
+
+CKConversation::CKConversation(CKChat chat, std::vector<std::shared_ptr<CKEntity>> recipients,
+                               std::string displayName, objc::Class* cls)
+    : objc::Object(cls ? cls : staticClass()),
+      chat_(std::move(chat)),
+      recipients_(std::move(recipients)),
+      name_(std::move(displayName)) {}
+
+CKConversation::~CKConversation() = default;
+
+std::shared_ptr<IMChat> CKConversation::imChat() const {
+  if (!imChat_ && !chat_.guids.empty()) imChat_ = std::make_shared<IMChat>(chat_.guids);
+  return imChat_;
+}
+
+objc::Class* CKPendingConversation::staticClass() {
+  static objc::Class* cls = [] {
+    CKConversation::staticClass();
+    return objc::registerClass("CKPendingConversation", "CKConversation");
+  }();
+  return cls;
+}
+
+CKPendingConversation::CKPendingConversation()
+    : CKConversation(CKChat{}, {}, "New Message", staticClass()) {}
 
 std::string CKConversation::displayName() const {
   if (!name_.empty()) return name_;

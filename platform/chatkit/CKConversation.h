@@ -16,6 +16,7 @@
 
 #include "platform/addressbook/AddressBook.h"
 #include "platform/foundation/Value.h"
+#include "platform/runtime/Runtime.h"
 
 namespace ck {
 
@@ -41,13 +42,21 @@ struct CKChat {
   std::vector<std::string> guids;
 };
 
-class CKConversation : public ns::Object {
+class IMChat;
+
+// A conversation, also as the runtime object "CKConversation" that the app's screens and loaded
+// code message: `name` (the display name) and `chat` (the IMChat behind it, or none for a
+// message being composed); `moreMessagesToLoad` where the system has it (10 and later).
+class CKConversation : public objc::Object {
  public:
+  static objc::Class* staticClass();
   CKConversation(CKChat chat, std::vector<std::shared_ptr<CKEntity>> recipients,
-                 std::string displayName = {})
-      : chat_(std::move(chat)), recipients_(std::move(recipients)), name_(std::move(displayName)) {}
+                 std::string displayName = {}, objc::Class* cls = nullptr);
+  ~CKConversation() override;
 
   const CKChat& chat() const { return chat_; }
+  // The chat object of the runtime's `chat`, made on first use; none without chat GUIDs.
+  std::shared_ptr<IMChat> imChat() const;
   const std::vector<std::shared_ptr<CKEntity>>& recipients() const { return recipients_; }
   // The chat's own name, or the recipients' names joined by ", ".
   std::string displayName() const;
@@ -57,6 +66,14 @@ class CKConversation : public ns::Object {
   CKChat chat_;
   std::vector<std::shared_ptr<CKEntity>> recipients_;
   std::string name_;
+  mutable std::shared_ptr<IMChat> imChat_;  // main thread only
+};
+
+// A new message being composed ("CKPendingConversation"): no chat yet, named "New Message".
+class CKPendingConversation : public CKConversation {
+ public:
+  static objc::Class* staticClass();
+  CKPendingConversation();
 };
 
 // Reads every conversation of the message database at a device path, resolving participants

@@ -2,84 +2,43 @@
 
 #include <cstdlib>
 
-#include "platform/runtime/Runtime.h"
+#include "platform/chatkit/CKChatController.h"
+#include "platform/chatkit/CKConversation.h"
+#include "platform/chatkit/CKTranscriptController.h"
+#include "platform/chatkit/ChatKitObjects.h"
+#include "platform/chatkit/HostMethods.h"
+#include "platform/uikit/UIKit.h"
+#include "platform/uikit/UIKitFactory.h"
+#include "platform/uikit/UINavigationController.h"
 
 namespace chatkit {
 
-namespace {
-
-using objc::Args;
-using objc::id;
-
-// A host method whose work is only its effect on the screen the host draws: answers nothing.
-void defineScreenMethods(objc::Class* cls, std::initializer_list<const char*> selectors) {
-  for (const char* selector : selectors) {
-    cls->define(selector, [](const id&, std::string_view, const Args&) { return ns::Value(); });
-  }
-}
-
-// The host keeps its own selection of items, which its editing mode shows.
-void defineSelection(objc::Class* cls) {
-  cls->define("selectedItems", [](const id& self, std::string_view, const Args&) {
-    ns::Value items = self->associated("selectedItems");
-    return items.isNull() ? ns::Value(ns::Array{}) : items;
-  });
-  cls->define("chatItems", [](const id& self, std::string_view, const Args&) {
-    ns::Value items = self->associated("chatItems");
-    return items.isNull() ? ns::Value(ns::Array{}) : items;
-  });
-}
-
-void registerTranscriptController() {
-  objc::Class* cls = objc::registerClass("CKTranscriptController", "UIViewController");
-  if (!cls) return;
-  defineScreenMethods(
-      cls, {"updateNavigationButtons", "_updateActionsToolbarItems", "cancelButtonClicked:",
-            "actionButtonClicked:", "transcriptCollectionViewController:didSelectItemAtIndexPath:",
-            "transcriptCollectionViewController:didDeselectItemAtIndexPath:"});
-}
-
-void registerChatControllers() {
-  if (objc::Class* chat = objc::registerClass("CKChatController", "UIViewController")) {
-    defineScreenMethods(
-        chat, {"_backbuttonPressed", "transcriptCollectionViewController:didSelectItemAtIndexPath:",
-               "transcriptCollectionViewController:didDeselectItemAtIndexPath:"});
-    chat->define("navbarCanvasViewController", [](const id& self, std::string_view, const Args&) {
-      return self->associated("navbarCanvasViewController");
-    });
-  }
-  if (objc::Class* input = objc::registerClass("CKChatInputController", "NSObject")) {
-    defineScreenMethods(input,
-                        {"_deferredDismissToKeyboardAndFocusEntryView:", "setKeyboardIsHiding:"});
-    input->define("delegate", [](const id& self, std::string_view, const Args&) {
-      return self->associated("delegate");
-    });
-  }
-  if (objc::Class* canvas =
-          objc::registerClass("CKNavbarCanvasViewController", "UIViewController")) {
-    defineScreenMethods(canvas, {"_buttonPressed:"});
-  }
-}
-
-}  // namespace
-
 void registerHostClasses(const std::string& systemVersion) {
-  const double version = std::strtod(systemVersion.c_str(), nullptr);
-  if (objc::Class* transcript = objc::registerClass("CKTranscriptCollectionViewController",
-                                                    "UICollectionViewController")) {
-    defineSelection(transcript);
-    defineScreenMethods(
-        transcript,
-        {"loadEarlierMessages", "touchUpInsideHeaderCellLoadMoreButton:",
-         "collectionView:cellForItemAtIndexPath:", "collectionView:isEditableItemAtIndexPath:"});
+  const int major = std::atoi(systemVersion.c_str());
+  uikit::registerClasses();
+  ck::registerModelClasses();
+  ck::registerTranscriptClasses();
+  ck::CKPendingConversation::staticClass();
+  if (objc::registerClass("CKNavigationController", "UINavigationController")) {
+    uikit::registerFactory("CKNavigationController", [] {
+      return std::make_shared<uikit::UINavigationController>(
+          objc::objc_getClass("CKNavigationController"));
+    });
   }
-  if (objc::Class* balloon = objc::registerClass("CKBalloonView", "UIView")) {
-    defineScreenMethods(balloon, {"showMenu"});
-  }
-  if (version < 10.0) {
-    registerTranscriptController();
+  if (major >= 10) {
+    ck::registerChatControllerClasses();
+    uikit::registerFactory("CKChatController",
+                           [] { return std::make_shared<ck::CKChatController>(); });
+    ck::detail::defineOn<ck::CKConversation>(
+        objc::objc_getClass("CKConversation"), "moreMessagesToLoad",
+        [](const objc::id& self, std::string_view, const objc::Args&) {
+          auto chat = objc::as<ck::CKConversation>(self)->imChat();
+          return ns::Value(chat && chat->hasMoreMessagesToLoad());
+        });
   } else {
-    registerChatControllers();
+    ck::registerTranscriptControllerClasses(major);
+    uikit::registerFactory("CKTranscriptController",
+                           [] { return std::make_shared<ck::CKTranscriptController>(); });
   }
 }
 

@@ -25,6 +25,18 @@ State& state() {
   return *s;
 }
 
+// The conversation screen of the running system: the chat controller from 10 on, the transcript
+// controller before, made by name so the classes' owner decides what they are.
+bool pushConversation(const std::shared_ptr<CKConversation>& conversation) {
+  const int major = std::atoi(device::Process::current().systemVersion().c_str());
+  auto screen = std::dynamic_pointer_cast<uikit::UIViewController>(
+      uikit::instantiate(major >= 10 ? "CKChatController" : "CKTranscriptController"));
+  if (!screen || !state().navigation) return false;
+  objc::send(screen, "setConversation:", {objc::box(conversation)});
+  state().navigation->pushViewController(screen, true);
+  return true;
+}
+
 // The conversation list: one row per conversation, its name as the title.
 objc::Class* listClass() {
   static objc::Class* cls = [] {
@@ -46,8 +58,10 @@ objc::Class* listClass() {
       me->setEditing(!me->isEditing(), true);
       return ns::Value();
     });
-    c->define("composeButtonClicked:",
-              [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(); });
+    c->define("composeButtonClicked:", [](const objc::id&, std::string_view, const objc::Args&) {
+      pushConversation(std::make_shared<CKPendingConversation>());
+      return ns::Value();
+    });
     c->define("tableView:numberOfRowsInSection:",
               [](const objc::id&, std::string_view, const objc::Args&) {
                 return ns::Value(static_cast<int64_t>(state().conversations.size()));
@@ -73,24 +87,17 @@ objc::Class* listClass() {
       cell->setAccessoryType(uikit::UITableViewCellAccessoryType::DisclosureIndicator);
       return objc::box(cell);
     });
-    c->define("tableView:didSelectRowAtIndexPath:", [](const objc::id&, std::string_view,
-                                                       const objc::Args& args) {
-      auto table = objc::as<uikit::UITableView>(args.at(0));
-      auto path = uikit::indexPathIn(args.at(1));
-      if (!table || !path) return ns::Value();
-      table->deselectRowAtIndexPath(*path, true);
-      const auto& list = state().conversations;
-      if (path->row >= static_cast<int64_t>(list.size())) return ns::Value();
-      // The transcript screen comes from whoever defines the chat controller.
-      auto chat = std::dynamic_pointer_cast<uikit::UIViewController>(
-          uikit::instantiate("CKChatController"));
-      if (!chat) return ns::Value();
-      objc::send(
-          chat, "setConversation:",
-          {ns::Value(std::static_pointer_cast<ns::Object>(list[static_cast<size_t>(path->row)]))});
-      state().navigation->pushViewController(chat, true);
-      return ns::Value();
-    });
+    c->define("tableView:didSelectRowAtIndexPath:",
+              [](const objc::id&, std::string_view, const objc::Args& args) {
+                auto table = objc::as<uikit::UITableView>(args.at(0));
+                auto path = uikit::indexPathIn(args.at(1));
+                if (!table || !path) return ns::Value();
+                table->deselectRowAtIndexPath(*path, true);
+                const auto& list = state().conversations;
+                if (path->row >= static_cast<int64_t>(list.size())) return ns::Value();
+                pushConversation(list[static_cast<size_t>(path->row)]);
+                return ns::Value();
+              });
     return c;
   }();
   return cls;
@@ -125,6 +132,13 @@ const std::vector<std::shared_ptr<CKConversation>>& MessagesApplication::convers
 
 std::shared_ptr<uikit::UINavigationController> MessagesApplication::navigationController() {
   return state().navigation;
+}
+
+bool MessagesApplication::compose() {
+  if (!state().navigation) return false;
+  state().navigation->popToRootViewControllerAnimated(false);
+  auto compose = state().list->navigationItem()->rightBarButtonItem();
+  return compose && compose->tap();
 }
 
 bool MessagesApplication::openConversation(const std::shared_ptr<CKConversation>& conversation) {

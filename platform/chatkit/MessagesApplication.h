@@ -24,6 +24,8 @@ class MessagesApplication {
   static const std::vector<std::shared_ptr<CKConversation>>& conversations();
   // Opens the conversation as a tap on its row does; false when the list does not show it.
   static bool openConversation(const std::shared_ptr<CKConversation>& conversation);
+  // A new message, as the list's compose button starts one; false when the list is not up.
+  static bool compose();
   static std::shared_ptr<uikit::UINavigationController> navigationController();
 };
 

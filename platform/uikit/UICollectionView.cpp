@@ -112,6 +112,53 @@ void defineCollectionMethods() {
     auto me = detail::selfAs<UICollectionViewController>(self);
     return me ? objc::box(me->collectionView()) : ns::Value();
   });
+
+  // What loaded code asks of a collection view and its cells.
+  objc::Class* view = objc::objc_getClass("UICollectionView");
+  using detail::argBool;
+  using detail::selfAs;
+  view->define("reloadData", [](const objc::id& self, std::string_view, const objc::Args&) {
+    selfAs<UICollectionView>(self)->reloadData();
+    return ns::Value();
+  });
+  view->define("numberOfItemsInSection:",
+               [](const objc::id& self, std::string_view, const objc::Args& args) {
+                 return ns::Value(selfAs<UICollectionView>(self)->numberOfItemsInSection(
+                     detail::argInteger(args, 0)));
+               });
+  view->define("cellForItemAtIndexPath:",
+               [](const objc::id& self, std::string_view, const objc::Args& args) {
+                 auto path = indexPathIn(detail::arg(args, 0));
+                 if (!path) return ns::Value();
+                 return objc::box(selfAs<UICollectionView>(self)->cellForItemAtIndexPath(*path));
+               });
+  view->define("selectItemAtIndexPath:animated:scrollPosition:",
+               [](const objc::id& self, std::string_view, const objc::Args& args) {
+                 if (auto path = indexPathIn(detail::arg(args, 0))) {
+                   selfAs<UICollectionView>(self)->selectItemAtIndexPath(*path, argBool(args, 1));
+                 }
+                 return ns::Value();
+               });
+  view->define("deselectItemAtIndexPath:animated:",
+               [](const objc::id& self, std::string_view, const objc::Args& args) {
+                 if (auto path = indexPathIn(detail::arg(args, 0))) {
+                   selfAs<UICollectionView>(self)->deselectItemAtIndexPath(*path, argBool(args, 1));
+                 }
+                 return ns::Value();
+               });
+  view->define("setAllowsMultipleSelection:",
+               [](const objc::id& self, std::string_view, const objc::Args& args) {
+                 selfAs<UICollectionView>(self)->setAllowsMultipleSelection(argBool(args, 0));
+                 return ns::Value();
+               });
+  objc::Class* cell = objc::objc_getClass("UICollectionViewCell");
+  cell->define("setSelected:", [](const objc::id& self, std::string_view, const objc::Args& args) {
+    selfAs<UICollectionViewCell>(self)->setSelected(argBool(args, 0));
+    return ns::Value();
+  });
+  cell->define("isSelected", [](const objc::id& self, std::string_view, const objc::Args&) {
+    return ns::Value(selfAs<UICollectionViewCell>(self)->isSelected());
+  });
 }
 
 }  // namespace uikit

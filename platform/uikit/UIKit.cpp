@@ -4,6 +4,7 @@
 
 #include "platform/dispatch/Queue.h"
 #include "platform/uikit/Methods.h"
+#include "platform/uikit/NSIndexSet.h"
 
 namespace uikit {
 
@@ -73,6 +74,7 @@ void registerClasses() {
     defineAlertMethods();
     defineApplicationMethods();
     defineBarItemMethods();
+    defineIndexSetMethods();
   });
 }
 

@@ -223,6 +223,25 @@ void defineNavigationMethods() {
   transition->define("gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:", yes);
   transition->define("gestureRecognizerShouldBegin:", yes);
 
+  objc::Class* toolbar = objc::objc_getClass("UIToolbar");
+  toolbar->define("items", [](const objc::id& self, std::string_view, const objc::Args&) {
+    ns::Array items;
+    for (const auto& item : detail::selfAs<UIToolbar>(self)->items())
+      items.push_back(objc::box(item));
+    return ns::Value(std::move(items));
+  });
+  toolbar->define("setItems:animated:",
+                  [](const objc::id& self, std::string_view, const objc::Args& args) {
+                    BarItems items;
+                    if (const ns::Array* list = detail::arg(args, 0).array()) {
+                      for (const ns::Value& value : *list) {
+                        if (auto item = objc::as<UIBarButtonItem>(value)) items.push_back(item);
+                      }
+                    }
+                    detail::selfAs<UIToolbar>(self)->setItems(std::move(items));
+                    return ns::Value();
+                  });
+
   objc::Class* cls = objc::objc_getClass("UINavigationController");
   cls->define("pushViewController:animated:",
               [](const objc::id& self, std::string_view, const objc::Args& args) {

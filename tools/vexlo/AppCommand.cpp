@@ -23,6 +23,7 @@
 #include "tools/vexlo/AppActions.h"
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/HostApps.h"
+#include "tools/vexlo/MessagesActions.h"
 #include "tools/vexlo/PhoneDevice.h"
 #include "tools/vexlo/ReportAction.h"
 #include "tools/vexlo/ScreenActions.h"
@@ -165,6 +166,7 @@ int runApp(const std::string& folder, const AppOptions& options) {
   substrate::loadModulesFor(app->bundleIdentifier);
   registerProcessActions(logStart);
   registerScreenActions();
+  registerMessagesActions();
   registerReportAction();
   launchHostScreens(app->bundleIdentifier);
   settle();

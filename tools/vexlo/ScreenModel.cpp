@@ -209,6 +209,12 @@ Model readScreen() {
     for (const auto& provider : providers()) {
       if ((model.items = provider(model.content))) break;
     }
+    if (model.toolbar.empty()) {
+      // A toolbar of the screen's own (the transcript's actions while editing).
+      std::vector<std::shared_ptr<UIToolbar>> toolbars;
+      collect(view, &toolbars);
+      if (!toolbars.empty()) model.toolbar = barButtons(toolbars.front()->items());
+    }
     std::vector<std::shared_ptr<UIButton>> buttons;
     collect(view, &buttons);
     for (const auto& button : buttons) {

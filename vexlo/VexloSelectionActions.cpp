@@ -1,5 +1,6 @@
 #include "vexlo/VexloSelectionActions.h"
 
+#include "platform/uikit/NSIndexSet.h"
 #include "platform/uikit/UICollectionView.h"
 #include "vexlo/VexloState.h"
 #include "vexlo/VexloTranscript.h"
@@ -68,9 +69,9 @@ ns::Value tickedIndexSet(const objc::id& transcript) {
   const vexlo_state::Items items = vexlo_transcript::loadedItems(transcript);
   const std::vector<int64_t> indexes = vexlo_state::withSelection(
       [&](Selection& s) { return vexlo_state::tickedIndexes(s, items); });
-  ns::Array set;
-  for (int64_t index : indexes) set.push_back(index);
-  return set;
+  auto set = std::make_shared<uikit::NSMutableIndexSet>();
+  for (int64_t index : indexes) set->addIndex(index);
+  return objc::box(set);
 }
 
 std::string toggleImageName(const objc::id& transcript, const objc::id& conversation) {

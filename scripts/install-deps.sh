@@ -13,7 +13,7 @@ packages=(
   libphonenumber-dev
   libcli11-dev nlohmann-json3-dev
   fonts-dejavu-core fonts-liberation fontconfig
-  python3 time bc
+  python3 time bc dpkg-dev
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/foundation/FileManager.h"
+#include "tools/vexlo/ProductFiles.h"
 
 namespace vexlo_cli {
 
@@ -37,7 +38,7 @@ bool installFile(const fs::path& built, const std::string& deviceDestination, st
 }  // namespace
 
 bool installSettingsBundle(std::string* error) {
-  const fs::path bundle = VEXLO_SETTINGS_BUNDLE;
+  const fs::path bundle = productFiles().settingsBundle;
   std::error_code ec;
   if (!fs::is_regular_file(bundle / "VexloSettings", ec)) {
     *error = "the settings bundle is not built (" + bundle.string() + ")";
@@ -48,7 +49,7 @@ bool installSettingsBundle(std::string* error) {
        {"VexloSettings", "Info.plist", "VexloSettings.plist", "Messages.plist"}) {
     if (!installFile(bundle / name, folder + name, error)) return false;
   }
-  return installFile(bundle.parent_path() / "PreferenceLoader/VexloSettings.plist",
+  return installFile(productFiles().preferenceEntry,
                      "/Library/PreferenceLoader/Preferences/VexloSettings.plist", error);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/UIScreen.h"
+#include "tools/vexlo/ProductFiles.h"
 
 namespace vexlo_cli {
 
@@ -68,9 +69,9 @@ bool completeDevice(const std::string& folder, std::string* error) {
   }
   // The settings bundle's pictures, at every scale.
   if (!files.fileExists(std::string(kBundleFolder) + "/Vexlo.png") &&
-      fs::is_directory(VEXLO_BUNDLE_RESOURCES, ec)) {
+      fs::is_directory(productFiles().bundlePictures, ec)) {
     files.createDirectory(kBundleFolder);
-    for (const auto& entry : fs::directory_iterator(VEXLO_BUNDLE_RESOURCES, ec)) {
+    for (const auto& entry : fs::directory_iterator(productFiles().bundlePictures, ec)) {
       if (entry.path().extension() != ".png") continue;
       // An existing picture is kept.
       files.fileSystem().copyFile(entry.path().string(),

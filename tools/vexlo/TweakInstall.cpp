@@ -7,6 +7,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/substrate/Injection.h"
 #include "tools/vexlo/BundleInstall.h"
+#include "tools/vexlo/ProductFiles.h"
 
 namespace vexlo_cli {
 
@@ -26,7 +27,7 @@ bool sameBuild(const fs::path& built, const fs::path& installed) {
 bool installTweak(std::string* error) {
   ns::FileManager& files = ns::FileManager::defaultManager();
   const std::string folder = substrate::kDynamicLibrariesFolder;
-  const fs::path built = VEXLO_TWEAK_MODULE;
+  const fs::path built = productFiles().tweakModule;
   const fs::path installed = files.hostPath(folder + "/Vexlo.dylib");
   std::error_code ec;
   if (!fs::is_regular_file(built, ec)) {

@@ -119,6 +119,8 @@ class VexloSelectionTest : public CommandTest {
     return run;
   }
 
+  void expectLoadErrorKeepsSelection(const std::string& version);
+
   fixture::Messages written;
 };
 
@@ -212,30 +214,38 @@ TEST_F(VexloSelectionTest, SwitchedOffTheButtonGoesAndTheHostsEditModeStays) {
   EXPECT_FALSE(has(buttons(shown[2]), "action"));
 }
 
-TEST_F(VexloSelectionTest, AMissingDatabaseGivesTheAlertAndKeepsSelectionMode) {
-  for (const char* version : {"13.0", "14.4"}) {
-    SCOPED_TRACE(version);
-    fs::remove_all(device);
-    writeDevice(version);
-    startLive(version);
-    sendLive(std::string("open ") + fixture::kGroupName +
-                 "\ntap action\ntap Select All\ntick 3\nscreen --json\n",
-             1);
-    fs::remove(device / "var/mobile/Library/SMS/sms.db");
-    sendLive("tap generate\nwait 1.5\nscreen --json\ntap Close\nscreen --json\n", 3);
-    Outcome run = endLive();
-    ASSERT_EQ(run.status, 0) << run.err;
-    auto shown = screens(run.out);
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[1]["alert"]["title"], "Error");
-    EXPECT_EQ(shown[1]["alert"]["message"], "Unable to load messages.");
-    EXPECT_EQ(shown[1]["alert"]["actions"], nlohmann::json::array({"Close"}));
-    EXPECT_FALSE(shown[1].contains("hud"));
-    // Still selecting, with the same ticks, and Continue can run again.
-    EXPECT_EQ(ticked(shown[2]), ticked(shown[0]));
-    EXPECT_TRUE(has(buttons(shown[2]), "generate"));
-    EXPECT_FALSE(shown[2].contains("alert"));
-  }
+// A database that goes away while the transcript is open: the alert, then selection mode as it
+// was, so Continue can be tried again.
+void VexloSelectionTest::expectLoadErrorKeepsSelection(const std::string& version) {
+  writeDevice(version);
+  startLive(version);
+  sendLive(std::string("open ") + fixture::kGroupName +
+               "\ntap action\ntap Select All\ntick 3\nscreen --json\n",
+           1);
+  fs::remove(device / "var/mobile/Library/SMS/sms.db");
+  sendLive("tap generate\nscreen --json\nwait 1.5\nscreen --json\ntap Close\nscreen --json\n", 4);
+  Outcome run = endLive();
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto shown = screens(run.out);
+  ASSERT_EQ(shown.size(), 4u);
+  // On 14 and later the alert waits a second after the progress display has gone.
+  EXPECT_FALSE(shown[1].contains("hud"));
+  EXPECT_EQ(shown[1].contains("alert"), version == "13.0");
+  EXPECT_EQ(shown[2]["alert"]["title"], "Error");
+  EXPECT_EQ(shown[2]["alert"]["message"], "Unable to load messages.");
+  EXPECT_EQ(shown[2]["alert"]["actions"], nlohmann::json::array({"Close"}));
+  // Still selecting, with the same ticks, and Continue can run again.
+  EXPECT_EQ(ticked(shown[3]), ticked(shown[0]));
+  EXPECT_TRUE(has(buttons(shown[3]), "generate"));
+  EXPECT_FALSE(shown[3].contains("alert"));
+}
+
+TEST_F(VexloSelectionTest, AMissingDatabaseGivesTheAlertAndKeepsSelectionModeOn13) {
+  expectLoadErrorKeepsSelection("13.0");
+}
+
+TEST_F(VexloSelectionTest, AMissingDatabaseGivesTheAlertASecondLaterOn14) {
+  expectLoadErrorKeepsSelection("14.4");
 }
 
 TEST_F(VexloSelectionTest, TheOlderControllerOn9SelectsAllMinusTwo) {

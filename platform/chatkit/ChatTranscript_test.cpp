@@ -13,6 +13,7 @@
 #include "platform/chatkit/MessagesFixture.h"
 #include "platform/device/TemporaryDevice.h"
 #include "platform/foundation/Log.h"
+#include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIKitFactory.h"
 
 namespace {
@@ -195,6 +196,25 @@ TEST_F(ChatControllerTest, TheHostsEditModeTicksKeepsTicksOnTheirMessagesAndCanc
   EXPECT_EQ(selected->count(), 0u);
   EXPECT_TRUE(view->indexPathsForSelectedItems().empty());
   EXPECT_FALSE(canvas->backButtonView()->isHidden());
+}
+
+TEST_F(ChatControllerTest, TheBalloonMenuOffersCopyAndMoreWhichEntersTheEditModeWithItsMessage) {
+  auto chat = openGroup();
+  ASSERT_TRUE(chat);
+  auto transcript = chat->collectionViewController();
+  auto cell = objc::as<ck::CKTranscriptBalloonCell>(
+      transcript->collectionView()->cellForItemAtIndexPath({0, 12}));
+  ASSERT_TRUE(cell);
+  objc::send(cell->balloonView(), "showMenu");
+  auto menu =
+      std::dynamic_pointer_cast<uikit::UIAlertController>(transcript->presentedViewController());
+  ASSERT_TRUE(menu);
+  std::vector<std::string> titles;
+  for (const auto& action : menu->actions()) titles.push_back(action->title());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Copy", "More...", "Cancel"}));
+  ASSERT_TRUE(menu->tapAction(menu->actions()[1]));
+  EXPECT_TRUE(chat->isEditing());
+  EXPECT_EQ(transcript->selectedItems()->indexes(), (std::set<int64_t>{12}));
 }
 
 // Each system version's shape, in a process of its own (the classes are per process).

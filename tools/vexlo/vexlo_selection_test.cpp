@@ -196,6 +196,26 @@ TEST_F(VexloSelectionTest, PickedMessagesOn13ExportExactlyThoseInDateOrder) {
   EXPECT_EQ(tripNumbers(onlyTextReport()), (std::vector<int>{213, 216}));
 }
 
+TEST_F(VexloSelectionTest, TheKeyboardTurnsTheButtonOffAndANewMessageHasNone) {
+  writeDevice("13.0");
+  Outcome run = app("13.0", std::string("open ") + fixture::kGroupName +
+                                "\nkeyboard show\nscreen --json\nkeyboard hide\nscreen --json\n"
+                                "back\ncompose\nscreen --json\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto shown = screens(run.out);
+  ASSERT_EQ(shown.size(), 3u);
+  auto extensionButton = [](const nlohmann::json& screen) {
+    for (const auto& button : screen["buttons"]) {
+      if (button["label"] == "action") return button;
+    }
+    return nlohmann::json();
+  };
+  EXPECT_EQ(extensionButton(shown[0])["enabled"], false);
+  EXPECT_EQ(extensionButton(shown[0])["tag"], 4323);
+  EXPECT_EQ(extensionButton(shown[1])["enabled"], true);
+  EXPECT_FALSE(has(buttons(shown[2]), "action"));
+}
+
 TEST_F(VexloSelectionTest, SwitchedOffTheButtonGoesAndTheHostsEditModeStays) {
   writeDevice("13.0");
   startLive("13.0");

@@ -196,6 +196,26 @@ TEST_F(VexloSelectionTest, PickedMessagesOn13ExportExactlyThoseInDateOrder) {
   EXPECT_EQ(tripNumbers(onlyTextReport()), (std::vector<int>{213, 216}));
 }
 
+TEST_F(VexloSelectionTest, TheKeyboardTurnsTheButtonOffAndANewMessageHasNone) {
+  writeDevice("13.0");
+  Outcome run = app("13.0", std::string("open ") + fixture::kGroupName +
+                                "\nkeyboard show\nscreen --json\nkeyboard hide\nscreen --json\n"
+                                "back\ncompose\nscreen --json\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto shown = screens(run.out);
+  ASSERT_EQ(shown.size(), 3u);
+  auto extensionButton = [](const nlohmann::json& screen) {
+    for (const auto& button : screen["buttons"]) {
+      if (button["label"] == "action") return button;
+    }
+    return nlohmann::json();
+  };
+  EXPECT_EQ(extensionButton(shown[0])["enabled"], false);
+  EXPECT_EQ(extensionButton(shown[0])["tag"], 4323);
+  EXPECT_EQ(extensionButton(shown[1])["enabled"], true);
+  EXPECT_FALSE(has(buttons(shown[2]), "action"));
+}
+
 TEST_F(VexloSelectionTest, SwitchedOffTheButtonGoesAndTheHostsEditModeStays) {
   writeDevice("13.0");
   startLive("13.0");
@@ -254,12 +274,56 @@ TEST_F(VexloSelectionTest, TheOlderControllerOn9SelectsAllMinusTwo) {
   ASSERT_GT(whole, 200);
   Outcome run = app("9.3", std::string("open ") + fixture::kGroupName +
                                "\ntap Action\ntap Select All\ntick 3\ntick 7\nscreen --json\n"
-                               "tap Continue\nscreen --json\n");
+                               "tap Continue\nscreen --json\nback\nscreen --json\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto shown = screens(run.out);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0]["toolbar"].back(), "Continue");
+  EXPECT_EQ(shown[0]["navigation"]["left"], nlohmann::json::array({"Select All"}));
+  EXPECT_EQ(footer(shown[1]), "You have selected " + std::to_string(whole - 2) + " records.");
+  // The hand-off left selection mode: back on the transcript nothing is ticked any more.
+  EXPECT_TRUE(ticked(shown[2]).empty());
+  EXPECT_EQ(shown[2]["navigation"]["left"], nlohmann::json::array({"Back", "Action"}));
+}
+
+TEST_F(VexloSelectionTest, OnTheOlderControllerTheLeftItemPicksTheModeItNames) {
+  writeDevice("9.3");
+  const int whole = recordCount(wholeConversationFooter("9.3"));
+  // "Select", then "Select All" on the left: the whole conversation minus what is unticked.
+  Outcome run = app("9.3", std::string("open ") + fixture::kGroupName +
+                               "\ntap Action\ntap Select\ntick 2\ntap Select All\nscreen --json\n"
+                               "tick 3\ntap Continue\nscreen --json\n");
   ASSERT_EQ(run.status, 0) << run.err;
   auto shown = screens(run.out);
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0]["toolbar"], nlohmann::json::array({"Continue"}));
-  EXPECT_EQ(footer(shown[1]), "You have selected " + std::to_string(whole - 2) + " records.");
+  EXPECT_EQ(shown[0]["navigation"]["left"], nlohmann::json::array({"Deselect All"}));
+  EXPECT_EQ(footer(shown[1]), "You have selected " + std::to_string(whole - 1) + " records.");
+
+  // "Select All", then "Deselect All": only what is ticked afterwards.
+  run = app("9.3", std::string("open ") + fixture::kGroupName +
+                       "\ntap Action\ntap Select All\ntap Deselect All\nscreen --json\ntick 1\n"
+                       "tap Continue\nscreen --json\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  shown = screens(run.out);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_TRUE(ticked(shown[0]).empty());
+  EXPECT_EQ(footer(shown[1]), "You have selected 1 records.");
+}
+
+TEST_F(VexloSelectionTest, OnSystem7TheOlderSheetAndTheMessageWrappersGivePickedRecords) {
+  writeDevice("7.1");
+  Outcome oldestFirst = vexlo({"settings", "set", "order", "oldest"});
+  ASSERT_EQ(oldestFirst.status, 0) << oldestFirst.err;
+  Outcome run = app("7.1", std::string("open ") + fixture::kGroupName +
+                               "\ntap Action\nscreen --json\ntap Select\ntick 4\ntick 1\n"
+                               "tap Continue\nscreen --json\ntap Generate\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto shown = screens(run.out);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0]["alert"]["actions"],
+            nlohmann::json::array({"Select All", "Select", "Cancel"}));
+  EXPECT_EQ(footer(shown[1]), "You have selected 2 records.");
+  EXPECT_EQ(tripNumbers(onlyTextReport()), (std::vector<int>{212, 215}));
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 // that stand in for the host's editing controls.
 #include <string>
 
+#include "libvexlo/VXLog.h"
 #include "libvexlo/VexloUtilsImages.h"
 #include "libvexlo/VexloUtilsPlatform.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Log.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIControl.h"
 #include "vexlo/Vexlo.h"
@@ -53,9 +53,9 @@ void removeTagged(const std::shared_ptr<UIView>& view, int64_t tag) {
 }
 
 ns::Value updateNavigationButtons(const id& self, std::string_view, const Args&) {
-  ns::log::plain("\x1b[1;36m[%s] \x1b[m\x1b[0;36m%s:%d\x1b[m \x1b[0;30;46m%s:\x1b[m %@", "Vexlo",
-                 "vexlo/Vexlo", __LINE__, "DEBUG",
-                 "-[" + self->description() + " updateNavigationButtons]");
+  VXLogLine("\x1b[1;36m[%s] \x1b[m\x1b[0;36m%s:%d\x1b[m \x1b[0;30;46m%s:\x1b[m %@", "Vexlo",
+            "vexlo/Vexlo", __LINE__, "DEBUG",
+            "-[" + self->description() + " updateNavigationButtons]");
   auto button = extensionButton(self);
   if (!button) return ns::Value();
   if (!isVexloEnabledMessages()) {

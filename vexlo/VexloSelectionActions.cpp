@@ -1,5 +1,6 @@
 #include "vexlo/VexloSelectionActions.h"
 
+#include "platform/uikit/NSIndexSet.h"
 #include "platform/uikit/UICollectionView.h"
 #include "vexlo/VexloState.h"
 #include "vexlo/VexloTranscript.h"
@@ -45,12 +46,17 @@ void loadedMore(const objc::id& transcript) {
 void tick(const objc::id& transcript, const ns::Value& indexPath) {
   const int64_t row = vexlo_transcript::itemIndex(indexPath);
   const std::string guid = vexlo_transcript::guidAt(transcript, row);
-  if (guid.empty()) return;
-  const bool ticked =
-      vexlo_state::withSelection([&](Selection& s) { return vexlo_state::toggle(s, guid); });
   auto collectionView = objc::sendAs<uikit::UICollectionView>(transcript, "collectionView");
-  if (!collectionView) return;
   const uikit::IndexPath path{0, row};
+  // An item that cannot be ticked (an attachment other than a picture) stays as it was.
+  bool ticked = false;
+  if (!guid.empty() && vexlo_transcript::isEditable(transcript, row)) {
+    ticked = vexlo_state::withSelection([&](Selection& s) { return vexlo_state::toggle(s, guid); });
+  } else {
+    ticked =
+        vexlo_state::withSelection([&](Selection& s) { return vexlo_state::isTicked(s, guid); });
+  }
+  if (!collectionView) return;
   if (ticked) {
     collectionView->selectItemAtIndexPath(path, false);
   } else {
@@ -63,9 +69,9 @@ ns::Value tickedIndexSet(const objc::id& transcript) {
   const vexlo_state::Items items = vexlo_transcript::loadedItems(transcript);
   const std::vector<int64_t> indexes = vexlo_state::withSelection(
       [&](Selection& s) { return vexlo_state::tickedIndexes(s, items); });
-  ns::Array set;
-  for (int64_t index : indexes) set.push_back(index);
-  return set;
+  auto set = std::make_shared<uikit::NSMutableIndexSet>();
+  for (int64_t index : indexes) set->addIndex(index);
+  return objc::box(set);
 }
 
 std::string toggleImageName(const objc::id& transcript, const objc::id& conversation) {

@@ -6,10 +6,8 @@
 namespace vexlo_transcript {
 
 int64_t itemIndex(const ns::Value& path) {
-  for (const char* key : {"item", "row"}) {
-    if (auto number = objc::valueForKeyPath(path, key).integer()) return *number;
-  }
-  return -1;
+  auto found = uikit::indexPathIn(path);
+  return found && found->section == 0 ? found->row : -1;
 }
 
 ns::Value indexPath(int64_t item) { return uikit::NSIndexPath::make(item, 0); }

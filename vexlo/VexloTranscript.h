@@ -11,7 +11,7 @@
 
 namespace vexlo_transcript {
 
-// The item index an index-path argument carries ("item", else "row"); -1 for none.
+// The item index an index-path argument carries in section 0; -1 for none.
 int64_t itemIndex(const ns::Value& indexPath);
 ns::Value indexPath(int64_t item);
 

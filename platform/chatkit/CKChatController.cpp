@@ -171,6 +171,16 @@ void defineChatMethods(objc::Class* cls) {
         }
         return ns::Value();
       });
+  // The transcript ends where the entry view begins, above the keyboard when it is up.
+  detail::defineOn<CKChatController>(
+      cls, "viewDidLayoutSubviews", [](const id& self, std::string_view, const Args&) {
+        auto me = chatOf(self);
+        if (!me->collectionViewController() || !me->isViewLoaded()) return ns::Value();
+        const double bottom = me->inputController()->entryView()->frame().origin.y;
+        me->collectionViewController()->view()->setFrame(
+            CGRect::make(0, kStatusBar + kBar, kScreenWidth, bottom - kStatusBar - kBar));
+        return ns::Value();
+      });
   detail::defineOn<CKChatController>(
       cls, "viewDidAppear:", [](const id&, std::string_view, const Args&) { return ns::Value(); });
   detail::defineOn<CKChatController>(
@@ -275,15 +285,42 @@ CKChatInputController::CKChatInputController()
 }
 
 void CKChatInputController::showKeyboard() {
+  if (keyboard_->subviews().empty()) addKeys();
   keyboard_->setHidden(false);
   entryView_->setFrame(CGRect::make(0, kScreenHeight - kKeyboard - kEntry, kScreenWidth, kEntry));
   field_->becomeFirstResponder();
+  objc::send(delegate(), "viewDidLayoutSubviews");
 }
 
 void CKChatInputController::hideKeyboard() {
   field_->resignFirstResponder();
   keyboard_->setHidden(true);
   entryView_->setFrame(CGRect::make(0, kScreenHeight - kEntry, kScreenWidth, kEntry));
+  objc::send(delegate(), "viewDidLayoutSubviews");
+}
+
+// The keys a person sees: three rows of letters and the space bar.
+void CKChatInputController::addKeys() {
+  const char* const rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  constexpr double kKeyWidth = 32, kKeyHeight = 42, kGap = 5.5;
+  double y = 10;
+  for (const char* row : rows) {
+    const double count = static_cast<double>(std::char_traits<char>::length(row));
+    double x = (kScreenWidth - count * kKeyWidth - (count - 1) * kGap) / 2;
+    for (const char* key = row; *key; ++key, x += kKeyWidth + kGap) {
+      auto label = std::make_shared<uikit::UILabel>(CGRect::make(x, y, kKeyWidth, kKeyHeight));
+      label->setText(std::string(1, *key));
+      label->setTextAlignment(graphics::NSTextAlignment::Center);
+      label->setBackgroundColor(uikit::Color::rgb(1, 1, 1));
+      keyboard_->addSubview(label);
+    }
+    y += kKeyHeight + 10;
+  }
+  auto space = std::make_shared<uikit::UILabel>(CGRect::make(90, y - 2, 195, kKeyHeight));
+  space->setText("space");
+  space->setTextAlignment(graphics::NSTextAlignment::Center);
+  space->setBackgroundColor(uikit::Color::rgb(1, 1, 1));
+  keyboard_->addSubview(space);
 }
 
 // ---- The chat controller ---------------------------------------------------------------------

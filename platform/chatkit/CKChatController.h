@@ -67,6 +67,8 @@ class CKChatInputController : public objc::Object {
   void hideKeyboard();
 
  private:
+  void addKeys();
+
   objc::Weak<> delegate_;
   std::shared_ptr<uikit::UIView> entryView_;
   std::shared_ptr<uikit::UITextField> field_;

@@ -204,9 +204,15 @@ std::optional<std::string> UINavigationController::backButtonTitle() const {
   return std::string("Back");
 }
 
+std::shared_ptr<UINavigationInteractiveTransition> UINavigationController::interactiveTransition() {
+  interactiveTransition_->setParent(
+      std::static_pointer_cast<UINavigationController>(shared_from_this()));
+  return interactiveTransition_;
+}
+
 bool UINavigationController::interactivePopAllowed() {
   if (stack_.size() < 2) return false;
-  auto delegate = interactiveTransition_;
+  auto delegate = interactiveTransition();
   auto gesture = objc::box(gestureRecognizer_);
   auto touch = objc::box(objc::createInstance(classNamed("UITouch")));
   return objc::sendBool(delegate, "gestureRecognizerShouldBegin:", {gesture}) &&
@@ -222,6 +228,10 @@ void defineNavigationMethods() {
   transition->define("gestureRecognizer:shouldReceiveTouch:", yes);
   transition->define("gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:", yes);
   transition->define("gestureRecognizerShouldBegin:", yes);
+  transition->define("_parent", [](const objc::id& self, std::string_view, const objc::Args&) {
+    auto me = selfAs<UINavigationInteractiveTransition>(self);
+    return me ? objc::box(me->parent()) : ns::Value();
+  });
 
   objc::Class* toolbar = objc::objc_getClass("UIToolbar");
   toolbar->define("items", [](const objc::id& self, std::string_view, const objc::Args&) {

@@ -56,10 +56,17 @@ class UIToolbar : public UIView {
 
 // The delegate of the interactive back gesture. Its three questions answer true unless a
 // module hooks them; the gesture begins only when all three agree.
+class UINavigationController;
 class UINavigationInteractiveTransition : public objc::Object {
  public:
   static objc::Class* staticClass();
   UINavigationInteractiveTransition();
+  // The navigation controller whose gesture it answers for (the runtime's `_parent`).
+  std::shared_ptr<UINavigationController> parent() const { return parent_.get(); }
+  void setParent(const std::shared_ptr<UINavigationController>& parent) { parent_ = parent; }
+
+ private:
+  objc::Weak<UINavigationController> parent_;
 };
 
 class UINavigationController : public UIViewController {
@@ -97,9 +104,8 @@ class UINavigationController : public UIViewController {
   // its title, else "Back"; nothing at the root or when the top item hides it.
   std::optional<std::string> backButtonTitle() const;
 
-  const std::shared_ptr<UINavigationInteractiveTransition>& interactiveTransition() const {
-    return interactiveTransition_;
-  }
+  // The transition's delegate, told which controller it belongs to.
+  std::shared_ptr<UINavigationInteractiveTransition> interactiveTransition();
   // Whether a swipe from the left edge would begin going back now: more than one controller and
   // the transition's delegate questions all answer true.
   bool interactivePopAllowed();

@@ -182,6 +182,30 @@ bool writeGroupConversation(ck::MessageDatabaseWriter& writer, std::string* erro
          w.say(chat, 0, day + 22 * kMinute, "Yes! See you all Saturday.");
 }
 
+// A group long enough that its transcript opens on the newest messages and loads earlier ones:
+// a book club reading through the autumn, one message an hour.
+bool writeBookClubConversation(ck::MessageDatabaseWriter& writer, std::string* error) {
+  int64_t ann = writer.addHandle(kAnnNumber, "iMessage");
+  int64_t bob = writer.addHandle(kBobNumber, "iMessage");
+  int64_t chat = writer.addChat(kBookClubChatGuid, "chat582231509673957223", "iMessage",
+                                ck::kChatStyleGroup, {ann, bob}, kBookClubChatName);
+  if (ann <= 0 || bob <= 0 || chat <= 0) {
+    return fail(error, "cannot add the book club: " + writer.database().errorMessage());
+  }
+  ConversationWriter w(writer, 3000, error);
+  const int64_t speakers[] = {ann, bob, 0};
+  const char* const lines[] = {
+      "Finished chapter %d, no spoilers please.", "Chapter %d was slow, but the ending!",
+      "Still on chapter %d, give me a day.", "Who else cried at the end of chapter %d?"};
+  const double start = -30 * 24 * kHour;
+  for (int i = 0; i < kBookClubMessages; ++i) {
+    char text[80];
+    std::snprintf(text, sizeof text, lines[i % 4], i / 3 + 1);
+    if (!w.say(chat, speakers[i % 3], start + i * kHour, text)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string stableGuid(uint64_t seed) {
@@ -222,7 +246,8 @@ std::string writeAttachmentFile(std::string_view guid, std::string_view name,
 bool writeConversations(ck::MessageDatabaseWriter& writer, std::string* error) {
   if (!writer.begin())
     return fail(error, "cannot write messages: " + writer.database().errorMessage());
-  if (!writeAnnConversation(writer, error) || !writeGroupConversation(writer, error)) {
+  if (!writeAnnConversation(writer, error) || !writeGroupConversation(writer, error) ||
+      !writeBookClubConversation(writer, error)) {
     writer.database().exec("ROLLBACK");
     return false;
   }

@@ -22,6 +22,10 @@ inline constexpr const char* kCarolEmail = "carol@example.com";
 inline constexpr const char* kFirstChatGuid = "iMessage;-;+15551234567";
 inline constexpr const char* kFirstChatName = "Ann Example";
 inline constexpr const char* kGroupChatName = "Weekend Plans";
+// More messages than the transcript's first page and the next one hold.
+inline constexpr const char* kBookClubChatGuid = "iMessage;+;chat582231509673957223";
+inline constexpr const char* kBookClubChatName = "Book Club";
+inline constexpr int kBookClubMessages = 120;
 inline constexpr const char* kGeneratedChatName = "Generated";
 inline constexpr int kGeneratedSenders = 50;
 // Senders of the generated conversation with an address-book card; the rest are unknown numbers.

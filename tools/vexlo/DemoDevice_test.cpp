@@ -17,6 +17,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/sqlite/Database.h"
+#include "tools/vexlo/DemoDeviceParts.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ TEST_F(DemoDeviceTest, ChatsFormTheExpectedConversations) {
       {demo::firstConversationGuid(), 45, 1, nullptr},
       {"SMS;-;+15551234567", 45, 1, nullptr},
       {"iMessage;+;chat471120398562846112", 43, 3, "Weekend Plans"},
+      {demo::detail::kBookClubChatGuid, 43, 2, demo::detail::kBookClubChatName},
   };
   EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM chat"), std::ssize(cases));
   for (const Case& c : cases) {
@@ -174,10 +176,16 @@ TEST_F(DemoDeviceTest, ChatsFormTheExpectedConversations) {
     for (const auto& guid : conversation->chat().guids)
       guidsByName[conversation->displayName()].insert(guid);
   }
-  EXPECT_EQ(guidsByName.size(), 2u);
+  EXPECT_EQ(guidsByName.size(), 3u);
   EXPECT_EQ(guidsByName[demo::firstConversationName()],
             (std::set<std::string>{demo::firstConversationGuid(), "SMS;-;+15551234567"}));
   EXPECT_EQ(guidsByName["Weekend Plans"].size(), 1u);
+  // Long enough for the transcript to load earlier messages twice.
+  EXPECT_EQ(count(*db,
+                  "SELECT COUNT(*) FROM chat_message_join j JOIN chat c ON c.ROWID = j.chat_id "
+                  "WHERE c.guid = ?",
+                  demo::detail::kBookClubChatGuid),
+            demo::detail::kBookClubMessages);
 }
 
 TEST_F(DemoDeviceTest, FirstConversationHoldsTheAwkwardCases) {

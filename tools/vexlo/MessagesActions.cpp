@@ -42,7 +42,11 @@ std::optional<std::vector<screen::Item>> transcriptItems(
       item.guid = stringAt(*chatItem, "guid");
       item.sender = stringAt(*chatItem, "message.sender.name");
       item.text = stringAt(*chatItem, "message.text.string");
+      item.fromMe = objc::valueForKeyPath(*chatItem, "message.isFromMe").boolValue();
+      item.attachment = stringAt(*chatItem, "mediaObject.filename");
+      item.mediaType = objc::valueForKeyPath(*chatItem, "mediaObject.mediaType").integerValue();
     }
+    item.editing = transcript->isEditing();
     auto cell = view->cellForItemAtIndexPath({0, index});
     item.ticked = cell && cell->isSelected();
     // Asked of the transcript, so that code loaded into the app has its say.

@@ -85,6 +85,12 @@ struct Item {
   std::string guid, sender, text;
   bool ticked = false;
   bool editable = false;
+  // How it is drawn: whose balloon, the attachment's file name and media type, and whether the
+  // transcript is in its editing mode (tick circles).
+  bool fromMe = false;
+  std::string attachment;
+  int64_t mediaType = 0;
+  bool editing = false;
 };
 // Screens with chat items (the Messages transcript) register how to read them from the
 // controller in front; the first provider that answers is used.

@@ -11,6 +11,7 @@
 #include "platform/graphics/UIScreen.h"
 #include "platform/quicklook/QLPreviewController.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UICollectionView.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UITableView.h"
 
@@ -153,10 +154,121 @@ void toggle(cairo_t* cr, const uikit::UISwitch& control, double x, double y) {
   if (!control.isEnabled()) fill(cr, x, y, 51, 31, Color::rgb(1, 1, 1, 0.5));
 }
 
+// The chat items of the screen being drawn; the transcript's collection view draws them.
+const std::vector<Item>* drawnItems = nullptr;
+
+// The size a text takes at most w wide.
+std::pair<double, double> measure(cairo_t* cr, const std::string& value, double w,
+                                  const TextStyle& style) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  pango_cairo_context_set_resolution(pango_layout_get_context(layout), 72);
+  pango_layout_context_changed(layout);
+  PangoFontDescription* font = pango_font_description_copy(
+      graphics::UIFont::systemFontOfSize(style.size).pangoDescription());
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  pango_layout_set_width(layout, static_cast<int>(w * PANGO_SCALE));
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_text(layout, value.c_str(), -1);
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  g_object_unref(layout);
+  return {logical.width, logical.height};
+}
+
+std::string attachmentLabel(const Item& item) {
+  static const char* const kinds[] = {"", "📄", "🎬", "🖼", "🎤"};
+  const char* kind = item.mediaType >= 1 && item.mediaType <= 4 ? kinds[item.mediaType] : "📎";
+  auto slash = item.attachment.find_last_of('/');
+  return std::string(kind) + " " +
+         (slash == std::string::npos ? item.attachment : item.attachment.substr(slash + 1));
+}
+
+// The transcript as a person sees it: the newest balloons at the bottom, own ones on the right in
+// blue, the others' on the left in grey with the sender's name above a run of theirs in a group,
+// and tick circles in the editing mode. Answers whether every item fitted.
+bool transcript(cairo_t* cr, const std::vector<Item>& items, double left, double top, double w,
+                double h) {
+  constexpr double kMaxBalloon = 250, kPad = 12, kLine = 15;
+  bool group = false;
+  for (const auto& item : items) {
+    if (!item.fromMe && !items.empty() && item.sender != items.front().sender) group = true;
+  }
+  double y = top + h - 8;
+  for (size_t i = items.size(); i-- > 0;) {
+    const Item& item = items[i];
+    const bool attachment = !item.attachment.empty();
+    const std::string shown = attachment ? attachmentLabel(item) : item.text;
+    TextStyle body;
+    body.size = kLine;
+    body.wrap = true;
+    body.color = item.fromMe ? Color::rgb(1, 1, 1) : Color::rgb(0, 0, 0);
+    const double indent = item.editing ? 40 : 0;
+    auto [textW, textH] = measure(cr, shown, kMaxBalloon - 2 * kPad, body);
+    const double bw = std::min(kMaxBalloon, textW + 2 * kPad), bh = textH + 14;
+    const bool named = group && !item.fromMe &&
+                       (i == 0 || items[i - 1].sender != item.sender || items[i - 1].fromMe);
+    const double needed = bh + (named ? 16 : 0);
+    if (y - needed < top) return false;
+    y -= bh;
+    const double bx = item.fromMe ? left + w - 10 - bw : left + 10 + indent;
+    roundedRect(cr, bx, y, bw, bh, std::min(17.0, bh / 2));
+    setColor(cr, item.fromMe ? kBlue : Color::rgb(0.9, 0.9, 0.92));
+    cairo_fill(cr);
+    text(cr, shown, bx + kPad, y + 7, bw - 2 * kPad + 1, textH, body);
+    if (item.editing && item.editable) {
+      cairo_new_path(cr);
+      cairo_arc(cr, left + 20, y + bh / 2, 11, 0, 2 * M_PI);
+      setColor(cr, item.ticked ? kBlue : kSeparator);
+      if (item.ticked) {
+        cairo_fill(cr);
+        TextStyle check;
+        check.size = 13;
+        check.bold = true;
+        check.color = Color::rgb(1, 1, 1);
+        check.align = Align::Center;
+        text(cr, "✓", left + 9, y + bh / 2 - 11, 22, 22, check);
+      } else {
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+      }
+    }
+    if (named) {
+      TextStyle sender;
+      sender.size = 11;
+      sender.color = kGray;
+      y -= 15;
+      text(cr, item.sender, bx + 12, y, kMaxBalloon, 14, sender);
+    }
+    y -= i > 0 && items[i - 1].sender != item.sender ? 10 : 3;
+  }
+  return true;
+}
+
 // Draws a view and its subviews with their frames, the view's origin at (x, y).
 void drawView(cairo_t* cr, const std::shared_ptr<uikit::UIView>& view, double x, double y) {
   if (!view || view->isHidden() || view->alpha() <= 0.01) return;
   if (std::dynamic_pointer_cast<uikit::UITableView>(view)) return;  // drawn from the model
+  if (std::dynamic_pointer_cast<uikit::UICollectionView>(view) && drawnItems) {
+    const auto frame = view->frame();
+    const double left = x + frame.origin.x, top = y + frame.origin.y;
+    if (view->backgroundColor()) {
+      fill(cr, left, top, frame.size.width, frame.size.height, *view->backgroundColor());
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, left, top, frame.size.width, frame.size.height);
+    cairo_clip(cr);
+    // The header (load more) shows above the first item once the list is scrolled to its top.
+    const bool fitted =
+        transcript(cr, *drawnItems, left, top + 32, frame.size.width, frame.size.height - 32);
+    for (const auto& child : view->subviews()) {
+      if (fitted && !std::dynamic_pointer_cast<uikit::UICollectionViewCell>(child)) {
+        drawView(cr, child, left, top);
+      }
+    }
+    cairo_restore(cr);
+    return;
+  }
   const auto frame = view->frame();
   const double left = x + frame.origin.x, top = y + frame.origin.y;
   const double w = frame.size.width, h = frame.size.height;
@@ -174,7 +286,12 @@ void drawView(cairo_t* cr, const std::shared_ptr<uikit::UIView>& view, double x,
   } else if (auto picture = std::dynamic_pointer_cast<uikit::UIImageView>(view)) {
     if (picture->image()) image(cr, *picture->image(), left, top, w, h);
   } else if (auto button = std::dynamic_pointer_cast<uikit::UIButton>(view)) {
-    if (button->image()) {
+    if (button->accessibilityLabel() == "Back" && !button->image()) {
+      // A back button: its chevron, then its title (an unread count, say).
+      TextStyle style;
+      style.color = button->titleColor().value_or(kBlue);
+      text(cr, "‹ " + button->title(), left + 4, top, w + 20, h, style);
+    } else if (button->image()) {
       image(cr, *button->image(), left, top, w, h);
     } else {
       TextStyle style;
@@ -348,35 +465,6 @@ double table(cairo_t* cr, const Model& model, double y, double bottom) {
   return y;
 }
 
-void items(cairo_t* cr, const std::vector<Item>& chatItems, double y, double bottom) {
-  for (const auto& item : chatItems) {
-    if (y > bottom) break;
-    double left = 15;
-    if (item.editable) {
-      cairo_arc(cr, 25, y + 22, 10, 0, 2 * M_PI);
-      setColor(cr, item.ticked ? kBlue : kSeparator);
-      if (item.ticked) {
-        cairo_fill(cr);
-      } else {
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
-      }
-      left = 45;
-    }
-    TextStyle sender;
-    sender.size = 12;
-    sender.color = kGray;
-    text(cr, item.sender, left, y + 2, kWidth - left - 15, 16, sender);
-    roundedRect(cr, left, y + 18, kWidth - left - 60, 26, 13);
-    setColor(cr, Color::rgb(0.9, 0.9, 0.92));
-    cairo_fill(cr);
-    TextStyle body;
-    body.size = 15;
-    text(cr, item.text, left + 10, y + 18, kWidth - left - 80, 26, body);
-    y += 52;
-  }
-}
-
 void bottomBar(cairo_t* cr, const std::vector<BarButton>& buttons, double y) {
   fill(cr, 0, y, kWidth, kBar, kBarBackground);
   hairline(cr, 0, y, kWidth);
@@ -542,8 +630,8 @@ cairo_surface_t* drawScreen(const Model& model) {
   } else {
     double y = top;
     if (model.sections) y = table(cr, model, y, bottom);
-    if (model.items) items(cr, *model.items, y, bottom);
     if (model.content && model.content->isViewLoaded()) {
+      drawnItems = model.items ? &*model.items : nullptr;
       auto view = model.content->view();
       for (const auto& child : view->subviews()) {
         // The navigation controller's own bars are drawn above, and a table's cells with its rows.
@@ -554,6 +642,7 @@ cairo_surface_t* drawScreen(const Model& model) {
         }
         drawView(cr, child, view->frame().origin.x, view->frame().origin.y);
       }
+      drawnItems = nullptr;
     }
   }
   cairo_restore(cr);

@@ -1,5 +1,6 @@
 // The Messages app's conversation screens driven through real `vexlo app messages` processes,
 // over the shared message fixture, without the tweak in the process.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -139,6 +140,41 @@ TEST_F(VexloMessagesTest, TheHostsEditModeTicksAndCancelsOn9) {
   EXPECT_TRUE(ticked(shown[1]).empty());
   EXPECT_EQ(shown[1]["navigation"]["right"], nlohmann::json::array({"Edit"}));
   EXPECT_EQ(shown[1]["navigation"]["back"], "Messages");
+}
+
+// Pixels of the system blue in a column band of a screenshot (points, at scale 2).
+int bluePixels(const fs::path& png, int fromX, int toX) {
+  cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+  EXPECT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << png;
+  int found = 0;
+  if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    for (int y = 128; y < cairo_image_surface_get_height(image) - 88; ++y) {
+      for (int x = fromX * 2; x < toX * 2; ++x) {
+        const auto* p = reinterpret_cast<const uint32_t*>(data + y * stride) + x;
+        const uint32_t r = (*p >> 16) & 0xff, g = (*p >> 8) & 0xff, b = *p & 0xff;
+        if (r < 20 && g > 100 && g < 140 && b > 230) ++found;
+      }
+    }
+  }
+  cairo_surface_destroy(image);
+  return found;
+}
+
+TEST_F(VexloMessagesTest, ScreenshotsShowOwnBalloonsOnTheRightAndTicksInTheEditMode) {
+  writeDevice("13.0");
+  const fs::path browsing = scratch / "browsing.png", editing = scratch / "editing.png";
+  Outcome run =
+      app("13.0", std::string("open ") + fixture::kGroupName + "\nscreenshot " + browsing.string() +
+                      "\ntap Edit\ntick 49\ntick 48\nscreenshot " + editing.string() + "\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Own balloons are blue and sit on the right; nobody else's are.
+  EXPECT_GT(bluePixels(browsing, 200, 375), 1000);
+  EXPECT_EQ(bluePixels(browsing, 0, 18), 0);
+  // Ticked items show filled circles at the left edge.
+  EXPECT_EQ(bluePixels(browsing, 9, 31), 0);
+  EXPECT_GT(bluePixels(editing, 9, 31), 400);
 }
 
 TEST_F(VexloMessagesTest, AnUnreadableMessageDatabaseGivesAnEmptyListAndNothingOpens) {

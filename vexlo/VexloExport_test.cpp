@@ -21,10 +21,16 @@
 
 namespace {
 
+// The background work is done and the main queue has run everything it handed back (the
+// progress display, the hand-off).
 bool settled() {
-  return dispatch::runMainLoopUntil(
-      [] { return dispatch::globalQueueOutstandingBlocks() == 0 && !VexloUtils::isHudShowing(); },
-      20);
+  for (int round = 0; round < 3; ++round) {
+    if (!dispatch::runMainLoopUntil([] { return dispatch::globalQueueOutstandingBlocks() == 0; },
+                                    20))
+      return false;
+    dispatch::runMainQueueUntilIdle();
+  }
+  return dispatch::globalQueueOutstandingBlocks() == 0;
 }
 
 size_t reportScreens(const std::shared_ptr<uikit::UINavigationController>& navigation) {

@@ -139,10 +139,11 @@ ns::Value setEditingMode(const id& self, std::string_view, const Args& args) {
   });
   objc::send(self, "setEditing:animated:", {editing, true});
   objc::send(self, "updateNaviagtionBarButtonItems");
-  // The entry field is covered while selecting.
+  // The entry field is covered while selecting, and uncovered when selection mode ends here
+  // (the hand-off leaves it this way too).
   const id entryView = objc::sendObject(self, "entryView");
   if (entryView && entryView->respondsToSelector("setKnocksOutTextField:")) {
-    objc::send(entryView, "setKnocksOutTextField:", {true});
+    objc::send(entryView, "setKnocksOutTextField:", {editing});
   } else {
     objc::send(entryView, "knockoutCoverView");
   }

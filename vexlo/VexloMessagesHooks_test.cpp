@@ -4,35 +4,20 @@
 #include "platform/device/TemporaryDevice.h"
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/UINavigationController.h"
-#include "vexlo/VexloBootstrap.h"
+#include "vexlo/VexloTestSupport.h"
 
 namespace {
 
-const char* const kQuestions[] = {
-    "gestureRecognizer:shouldReceiveTouch:",
-    "gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:",
-    "gestureRecognizerShouldBegin:"};
-
 bool everyAnswer(const std::shared_ptr<uikit::UINavigationController>& navigation) {
   bool all = true;
-  for (const char* question : kQuestions)
+  for (const char* question : vexlo_test::kBackSwipeQuestions)
     all = all && objc::sendBool(navigation->interactiveTransition(), question);
   return all;
 }
 
 TEST(VexloBackSwipe, AllowedInMessagesWhenAScreenLiesBelowAndNothingMoves) {
   device::TemporaryDevice device{{device::kMessages, "13.0", std::nullopt, 2.0}};
-  uikit::registerClasses();
-  chatkit::registerHostClasses("13.0");
-  // The system refuses the swipe here (as it does when the bar is hidden), so the answers are
-  // the tweak's own.
-  objc::Class* transition = objc::objc_getClass("_UINavigationInteractiveTransition");
-  for (const char* question : kQuestions) {
-    objc::replaceMethod(
-        transition, question,
-        [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(false); });
-  }
-  installCommonMessagesHooks();
+  vexlo_test::installMessagesHooksOnce();
 
   auto messages = std::make_shared<uikit::UINavigationController>(
       objc::objc_getClass("CKNavigationController"));

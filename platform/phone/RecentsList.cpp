@@ -1,5 +1,7 @@
 #include "platform/phone/RecentsList.h"
 
+#include <map>
+
 #include "platform/addressbook/PhoneFormatter.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/uikit/UITableViewController.h"
@@ -59,13 +61,22 @@ std::vector<RecentRow> recentRows(const std::vector<CallRecord>& calls,
                                   const ab::AddressBook& addressBook) {
   std::vector<RecentRow> rows;
   rows.reserve(calls.size());
+  // A history holds the same few numbers many times; each is looked up once.
+  std::map<std::string, std::optional<ab::Person>> people;
   for (const CallRecord& call : calls) {
     RecentRow row;
     row.missed = call.missed();
     std::string label;
-    if (auto person = call.address.empty()
-                          ? std::nullopt
-                          : addressBook.findPersonMatchingPhoneNumber(call.address)) {
+    auto known = people.find(call.address);
+    if (known == people.end()) {
+      known =
+          people
+              .emplace(call.address, call.address.empty()
+                                         ? std::nullopt
+                                         : addressBook.findPersonMatchingPhoneNumber(call.address))
+              .first;
+    }
+    if (const auto& person = known->second) {
       row.name = person->compositeName();
       label = labelFor(*person, call.address);
     }

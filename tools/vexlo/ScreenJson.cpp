@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "tools/vexlo/TerminalText.h"
+
 namespace vexlo_cli::screen {
 
 namespace {
@@ -92,19 +94,50 @@ nlohmann::ordered_json toJson(const Model& model) {
   return json;
 }
 
+namespace {
+
+// One line for a chat item: an attachment by its kind and file name, a text with its line breaks
+// as spaces, cut after kItemTextLength characters. The transcript shows the whole text.
+std::string itemSummary(const Item& item) {
+  constexpr size_t kItemTextLength = 80;
+  if (!item.attachment.empty()) {
+    const char* kind = item.mediaType == 3   ? "picture"
+                       : item.mediaType == 2 ? "video"
+                       : item.mediaType == 4 ? "audio"
+                                             : "file";
+    const size_t slash = item.attachment.find_last_of('/');
+    return "[" + std::string(kind) + " " +
+           terminalSafe(slash == std::string::npos ? item.attachment
+                                                   : item.attachment.substr(slash + 1)) +
+           "]";
+  }
+  std::string text = validUTF8(item.text);
+  for (char& c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  }
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+    if (characters++ == kItemTextLength) return terminalSafe(text.substr(0, i)) + "…";
+  }
+  return terminalSafe(text);
+}
+
+}  // namespace
+
 std::string toText(const Model& model) {
   std::ostringstream out;
   auto list = [](const std::vector<BarButton>& buttons) {
     std::string text;
     for (const auto& button : buttons) {
-      text += "[" + button.label + (button.enabled ? "" : " (disabled)") + "] ";
+      text += "[" + terminalSafe(button.label) + (button.enabled ? "" : " (disabled)") + "] ";
     }
     return text;
   };
   if (model.navigation) {
     const auto& bar = *model.navigation;
-    out << "== " << bar.title << " ==";
-    if (bar.back) out << "  < " << *bar.back;
+    out << "== " << terminalSafe(bar.title) << " ==";
+    if (bar.back) out << "  < " << terminalSafe(*bar.back);
     if (!bar.left.empty()) out << "  left: " << list(bar.left);
     if (!bar.right.empty()) out << "  right: " << list(bar.right);
     out << "\n";
@@ -112,17 +145,17 @@ std::string toText(const Model& model) {
   if (model.sections) {
     for (const auto& section : *model.sections) {
       if (section.rows.empty() && section.header.empty() && section.footer.empty()) continue;
-      if (!section.header.empty()) out << "-- " << section.header << " --\n";
+      if (!section.header.empty()) out << "-- " << terminalSafe(section.header) << " --\n";
       for (const auto& row : section.rows) {
-        out << "  " << row.text;
-        if (!row.detail.empty()) out << " | " << row.detail;
+        out << "  " << terminalSafe(row.text);
+        if (!row.detail.empty()) out << " | " << terminalSafe(row.detail);
         if (row.switchOn) out << (*row.switchOn ? " [on]" : " [off]");
         if (row.accessory == "disclosure") out << " >";
         if (row.accessory == "checkmark") out << " ✓";
         if (!row.enabled) out << " (disabled)";
         out << "\n";
       }
-      if (!section.footer.empty()) out << "   (" << section.footer << ")\n";
+      if (!section.footer.empty()) out << "   (" << terminalSafe(section.footer) << ")\n";
     }
   }
   if (model.items) {
@@ -131,16 +164,17 @@ std::string toText(const Model& model) {
           << (item.ticked     ? " [x] "
               : item.editable ? " [ ] "
                               : "     ")
-          << item.sender << ": " << item.text << "\n";
+          << terminalSafe(item.sender) << ": " << itemSummary(item) << "\n";
     }
   }
   for (const auto& field : model.textFields) {
-    out << "text field: \"" << field.text << "\"";
-    if (field.text.empty() && !field.placeholder.empty()) out << " (" << field.placeholder << ")";
+    out << "text field: \"" << terminalSafe(field.text) << "\"";
+    if (field.text.empty() && !field.placeholder.empty())
+      out << " (" << terminalSafe(field.placeholder) << ")";
     out << "\n";
   }
   for (const auto& button : model.buttons) {
-    out << "button: [" << button.label << "]";
+    out << "button: [" << terminalSafe(button.label) << "]";
     if (button.tag) out << " #" << button.tag;
     if (!button.enabled) out << " (disabled)";
     out << "\n";
@@ -149,18 +183,21 @@ std::string toText(const Model& model) {
   if (!model.tabs.empty()) {
     out << "tabs:";
     for (size_t i = 0; i < model.tabs.size(); ++i) {
-      out << (i == model.selectedTab ? " *" : " ") << model.tabs[i];
+      out << (i == model.selectedTab ? " *" : " ") << terminalSafe(model.tabs[i]);
     }
     out << "\n";
   }
-  if (model.preview) out << "preview: " << model.preview->path << "\n";
+  if (model.preview) out << "preview: " << terminalSafe(model.preview->path) << "\n";
   if (model.alert) {
-    out << (model.alert->style == "sheet" ? "sheet" : "alert") << ": " << model.alert->title;
-    if (!model.alert->message.empty()) out << " - " << model.alert->message;
+    out << (model.alert->style == "sheet" ? "sheet" : "alert") << ": "
+        << terminalSafe(model.alert->title);
+    if (!model.alert->message.empty()) out << " - " << terminalSafe(model.alert->message);
     out << "\n";
-    for (const auto& action : model.alert->actions) out << "  [" << action << "]\n";
+    for (const auto& action : model.alert->actions) out << "  [" << terminalSafe(action) << "]\n";
   }
-  if (model.hud) out << "progress: " << model.hud->title << " " << model.hud->message << "\n";
+  if (model.hud)
+    out << "progress: " << terminalSafe(model.hud->title) << " " << terminalSafe(model.hud->message)
+        << "\n";
   return out.str();
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/vexlo/ScreenJson.h"
+#include "tools/vexlo/ScreenModel.h"
+
 namespace {
 
 TEST(TerminalText, DeviceTextIsShownAsOneSafeLine) {
@@ -31,3 +34,26 @@ TEST(TerminalText, DeviceTextIsShownAsOneSafeLine) {
 }
 
 }  // namespace
+
+// The text screen prints what the device holds: names and messages must not drive the terminal,
+// and a chat item stays one line however long its text.
+TEST(TerminalText, TheTextScreenIsSafeAndOneLinePerItem) {
+  vexlo_cli::screen::Model model;
+  model.navigation = vexlo_cli::screen::Navigation{"Ann\x1b[2J", {}, {}, std::nullopt, nullptr};
+  vexlo_cli::screen::Item letter;
+  letter.sender = "Ann";
+  letter.text = "Dear Bob,\n\n" + std::string(200, 'x');
+  vexlo_cli::screen::Item photo;
+  photo.index = 1;
+  photo.sender = "Bob\nEve";
+  photo.attachment = "~/Library/SMS/Attachments/ab/IMG_1.jpeg";
+  photo.mediaType = 3;
+  model.items = std::vector<vexlo_cli::screen::Item>{letter, photo};
+
+  const std::string text = vexlo_cli::screen::toText(model);
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  EXPECT_NE(text.find("== Ann\\x1b[2J =="), std::string::npos) << text;
+  EXPECT_NE(text.find("  0     Ann: Dear Bob,  " + std::string(69, 'x') + "…\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  1     Bob\\nEve: [picture IMG_1.jpeg]\n"), std::string::npos) << text;
+}

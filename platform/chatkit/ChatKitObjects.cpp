@@ -42,7 +42,8 @@ void registerModelClasses() {
     objc::registerClass("CKTextMessagePartChatItem", "CKChatItem");
     defineStored(objc::registerClass("CKAttachmentMessagePartChatItem", "CKChatItem"),
                  {"mediaObject"});
-    defineStored(objc::registerClass("CKMessage"), {"IMMessage", "date", "guid", "parts"});
+    defineStored(objc::registerClass("CKMessage"),
+                 {"IMMessage", "sender", "date", "guid", "parts"});
     objc::registerClass("CKMessagePart");
     objc::registerClass("CKTextMessagePart", "CKMessagePart");
     defineStored(objc::registerClass("CKMediaObjectMessagePart", "CKMessagePart"), {"mediaObject"});
@@ -94,6 +95,7 @@ id makeMessageWrapper(const id& chatItem) {
     part = makeStored("CKTextMessagePart", {});
   }
   return makeStored("CKMessage", {{"IMMessage", imMessage},
+                                  {"sender", objc::valueForKeyPath(imMessage, "sender")},
                                   {"date", objc::valueForKeyPath(imMessage, "time")},
                                   {"guid", objc::send(chatItem, "guid")},
                                   {"parts", ns::Value(ns::Array{objc::box(part)})}});

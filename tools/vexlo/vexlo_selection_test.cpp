@@ -3,9 +3,10 @@
 // the switch, and a message database that cannot be read; on system 13 and on 9.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <thread>
 
 #include "platform/chatkit/MessagesFixture.h"
@@ -75,9 +76,12 @@ class VexloSelectionTest : public CommandTest {
   // The numbers of the "Trip message N" texts a report holds, in the report's order.
   static std::vector<int> tripNumbers(const std::string& report) {
     std::vector<int> numbers;
-    const std::regex pattern("Trip message ([0-9]+)");
-    for (std::sregex_iterator it(report.begin(), report.end(), pattern), end; it != end; ++it)
-      numbers.push_back(std::stoi((*it)[1]));
+    const std::string marker = "Trip message ";
+    for (size_t at = report.find(marker); at != std::string::npos;
+         at = report.find(marker, at + 1)) {
+      const char* digits = report.c_str() + at + marker.size();
+      if (std::isdigit(static_cast<unsigned char>(*digits))) numbers.push_back(std::atoi(digits));
+    }
     return numbers;
   }
   // The one Text report the Messages app wrote.
@@ -126,10 +130,11 @@ class VexloSelectionTest : public CommandTest {
 
 // "You have selected N records." -> N.
 int recordCount(const std::string& footer) {
-  std::smatch match;
-  return std::regex_search(footer, match, std::regex("selected ([0-9]+) records"))
-             ? std::stoi(match[1])
-             : -1;
+  const std::string marker = "selected ";
+  const size_t at = footer.find(marker);
+  if (at == std::string::npos || footer.find(" records", at) == std::string::npos) return -1;
+  const char* digits = footer.c_str() + at + marker.size();
+  return std::isdigit(static_cast<unsigned char>(*digits)) ? std::atoi(digits) : -1;
 }
 
 TEST_F(VexloSelectionTest, SelectAllMinusTwoOn13ExportsTheRestAndKeepsTheTicksAcrossLoads) {
@@ -323,7 +328,11 @@ TEST_F(VexloSelectionTest, OnSystem7TheOlderSheetAndTheMessageWrappersGivePicked
   EXPECT_EQ(shown[0]["alert"]["actions"],
             nlohmann::json::array({"Select All", "Select", "Cancel"}));
   EXPECT_EQ(footer(shown[1]), "You have selected 2 records.");
-  EXPECT_EQ(tripNumbers(onlyTextReport()), (std::vector<int>{212, 215}));
+  const std::string report = onlyTextReport();
+  EXPECT_EQ(tripNumbers(report), (std::vector<int>{212, 215}));
+  // The wrappers answer their sender, so the Name column is filled on 7 as well.
+  EXPECT_NE(report.find("Jo Owner: Trip message 212"), std::string::npos) << report;
+  EXPECT_NE(report.find("carla@example.com: Trip message 215"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Continue in one Messages process on the shared message fixture: one gathering per Continue,
-// however often it is tapped, and no progress display left behind when selection mode is off.
+// Continue and the balloon menu in one Messages process on the shared message fixture: one
+// gathering per Continue however often it is tapped, no progress display left behind when
+// selection mode is off, and no balloon menu while selecting.
 #include "vexlo/VexloExport.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "libvexlo/VXReportGenerationViewController.h"
 #include "libvexlo/VexloSettings.h"
 #include "libvexlo/VexloUtilsHud.h"
+#include "platform/chatkit/CKTranscriptCollectionViewController.h"
 #include "platform/chatkit/ChatKitHostClasses.h"
 #include "platform/chatkit/MessagesApplication.h"
 #include "platform/chatkit/MessagesFixture.h"
@@ -83,6 +85,47 @@ TEST(VexloContinue, OneGatheringPerContinueAndNoDisplayLeftWhenSelectionIsOff) {
   ASSERT_TRUE(settled());
   EXPECT_FALSE(VexloUtils::isHudShowing());
   EXPECT_EQ(reportScreens(navigation), 0u);
+}
+
+// A long press on a balloon shows its menu, except in selection mode, where a press ticks.
+TEST(VexloBalloonMenu, HeldBackInSelectionModeOnly) {
+  device::TemporaryDevice device{{device::kMessages, "13.0", std::nullopt, 2.0}};
+  ck::fixture::writeMessages();
+  checkAndCreateSettingsFile("/var/mobile/Library/Preferences/com.kelbrin.vexlo.plist");
+  VexloSettings::sharedSettings().loadSettings();
+  vexlo_test::installMessagesHooksOnce();
+  ck::MessagesApplication::launch();
+  std::shared_ptr<ck::CKConversation> group;
+  for (const auto& conversation : ck::MessagesApplication::conversations()) {
+    if (conversation->displayName() == ck::fixture::kGroupName) group = conversation;
+  }
+  ASSERT_TRUE(group);
+  ASSERT_TRUE(ck::MessagesApplication::openConversation(group));
+  ASSERT_TRUE(settled());
+  objc::id chat = ck::MessagesApplication::navigationController()->topViewController();
+  auto transcript =
+      objc::as<uikit::UIViewController>(objc::sendObject(chat, "collectionViewController"));
+  ASSERT_TRUE(transcript);
+  auto view = objc::sendAs<uikit::UICollectionView>(objc::id(transcript), "collectionView");
+  ASSERT_TRUE(view);
+  auto pressBalloon = [&] {
+    auto cell =
+        objc::as<ck::CKTranscriptBalloonCell>(objc::id(view->cellForItemAtIndexPath({0, 3})));
+    if (!cell) return false;
+    objc::send(cell->balloonView(), "showMenu");
+    const bool shown = transcript->presentedViewController() != nullptr;
+    if (shown) transcript->dismissViewControllerAnimated(false);
+    return shown;
+  };
+
+  EXPECT_TRUE(pressBalloon());
+  objc::send(objc::sendObject(chat, "navbarCanvasViewController"),
+             "setEditingMode:all:", {true, true});
+  EXPECT_FALSE(pressBalloon());
+  objc::send(chat, "clearSelection");
+  objc::send(objc::sendObject(chat, "navbarCanvasViewController"),
+             "setEditingMode:all:", {false, false});
+  EXPECT_TRUE(pressBalloon());
 }
 
 }  // namespace

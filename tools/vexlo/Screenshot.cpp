@@ -208,8 +208,8 @@ bool transcript(cairo_t* cr, const std::vector<Item>& items, double left, double
     const double bw = std::min(kMaxBalloon, textW + 2 * kPad), bh = textH + 14;
     const bool named = group && !item.fromMe &&
                        (i == 0 || items[i - 1].sender != item.sender || items[i - 1].fromMe);
-    const double needed = bh + (named ? 16 : 0);
-    if (y - needed < top) return false;
+    // A balloon that reaches above the transcript is drawn too, cut by the clip, as on the phone.
+    const bool partlyShown = y - (bh + (named ? 16 : 0)) < top;
     y -= bh;
     const double bx = item.fromMe ? left + w - 10 - bw : left + 10 + indent;
     roundedRect(cr, bx, y, bw, bh, std::min(17.0, bh / 2));
@@ -240,6 +240,7 @@ bool transcript(cairo_t* cr, const std::vector<Item>& items, double left, double
       y -= 15;
       text(cr, item.sender, bx + 12, y, kMaxBalloon, 14, sender);
     }
+    if (partlyShown) return false;
     y -= i > 0 && items[i - 1].sender != item.sender ? 10 : 3;
   }
   return true;

@@ -42,19 +42,27 @@ size_t reportScreens(const std::shared_ptr<uikit::UINavigationController>& navig
   return count;
 }
 
-TEST(VexloContinue, OneGatheringPerContinueAndNoDisplayLeftWhenSelectionIsOff) {
-  device::TemporaryDevice device{{device::kMessages, "13.0", std::nullopt, 2.0}};
-  ck::fixture::writeMessages();
-  checkAndCreateSettingsFile("/var/mobile/Library/Preferences/com.kelbrin.vexlo.plist");
-  VexloSettings::sharedSettings().loadSettings();
-  vexlo_test::installMessagesHooksOnce();
-  ck::MessagesApplication::launch();
-  std::shared_ptr<ck::CKConversation> group;
-  for (const auto& conversation : ck::MessagesApplication::conversations()) {
-    if (conversation->displayName() == ck::fixture::kGroupName) group = conversation;
+// The Messages app with the tweak on a device holding the shared fixture, the group open.
+class MessagesWithTweak : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ck::fixture::writeMessages();
+    checkAndCreateSettingsFile("/var/mobile/Library/Preferences/com.kelbrin.vexlo.plist");
+    VexloSettings::sharedSettings().loadSettings();
+    vexlo_test::installMessagesHooksOnce();
+    ck::MessagesApplication::launch();
+    std::shared_ptr<ck::CKConversation> group;
+    for (const auto& conversation : ck::MessagesApplication::conversations()) {
+      if (conversation->displayName() == ck::fixture::kGroupName) group = conversation;
+    }
+    ASSERT_TRUE(group);
+    ASSERT_TRUE(ck::MessagesApplication::openConversation(group));
   }
-  ASSERT_TRUE(group);
-  ASSERT_TRUE(ck::MessagesApplication::openConversation(group));
+
+  device::TemporaryDevice device{{device::kMessages, "13.0", std::nullopt, 2.0}};
+};
+
+TEST_F(MessagesWithTweak, OneGatheringPerContinueAndNoDisplayLeftWhenSelectionIsOff) {
   auto navigation = ck::MessagesApplication::navigationController();
   ASSERT_TRUE(settled());
   objc::id chat = navigation->topViewController();
@@ -88,19 +96,7 @@ TEST(VexloContinue, OneGatheringPerContinueAndNoDisplayLeftWhenSelectionIsOff) {
 }
 
 // A long press on a balloon shows its menu, except in selection mode, where a press ticks.
-TEST(VexloBalloonMenu, HeldBackInSelectionModeOnly) {
-  device::TemporaryDevice device{{device::kMessages, "13.0", std::nullopt, 2.0}};
-  ck::fixture::writeMessages();
-  checkAndCreateSettingsFile("/var/mobile/Library/Preferences/com.kelbrin.vexlo.plist");
-  VexloSettings::sharedSettings().loadSettings();
-  vexlo_test::installMessagesHooksOnce();
-  ck::MessagesApplication::launch();
-  std::shared_ptr<ck::CKConversation> group;
-  for (const auto& conversation : ck::MessagesApplication::conversations()) {
-    if (conversation->displayName() == ck::fixture::kGroupName) group = conversation;
-  }
-  ASSERT_TRUE(group);
-  ASSERT_TRUE(ck::MessagesApplication::openConversation(group));
+TEST_F(MessagesWithTweak, TheBalloonMenuIsHeldBackInSelectionModeOnly) {
   ASSERT_TRUE(settled());
   objc::id chat = ck::MessagesApplication::navigationController()->topViewController();
   auto transcript =

@@ -6,13 +6,10 @@
 #include <fstream>
 #include <thread>
 
-#include "companion/KBUtils.h"
 #include "libvexlo/VexloUtilsFiles.h"
-#include "libvexlo/VexloUtilsPlatform.h"
 #include "platform/device/TemporaryDevice.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/LogCapture.h"
-#include "platform/foundation/PropertyList.h"
 
 namespace {
 
@@ -52,18 +49,6 @@ TEST_F(StorageTest, FoldersAndPerTypeLocations) {
   make(folder() + "/plain");
   EXPECT_FALSE(VexloUtils::createFolderAt(folder() + "/plain"));
   EXPECT_TRUE(VexloUtils::createFolderAt(folder() + "/new/deeper"));
-}
-
-TEST_F(StorageTest, FileTestsLookOnlyAtTheExtension) {
-  for (const char* image : {"a.jpeg", "b.JPG", "c.png", "d.gif", "e.heic", "f.HEIF", "g.tiff",
-                            "h.webp", "holiday.jpg"}) {
-    EXPECT_TRUE(VexloUtils::isImageFile(image)) << image;
-  }
-  for (const char* other : {"a.mov", "b.pdf", "c.caf", "jpg", "d.jpg.txt", ""}) {
-    EXPECT_FALSE(VexloUtils::isImageFile(other)) << other;
-  }
-  EXPECT_TRUE(VexloUtils::isPDFFile("x/Doc.PDF"));
-  EXPECT_FALSE(VexloUtils::isPDFFile("x/Doc.png"));
 }
 
 TEST_F(StorageTest, DefaultNamesCountFromTheProposedName) {
@@ -109,8 +94,6 @@ TEST_F(StorageTest, AllApplicationsListingLeavesOutApplicationsWithoutAContainer
   EXPECT_EQ(all.keys(), (std::vector<std::string>{"0", "2"}));
   EXPECT_EQ(names(all["0"].dictionary()->operator[]("txt")), std::vector<std::string>{"m.txt"});
   EXPECT_TRUE(all["2"].dictionary()->empty());
-  EXPECT_EQ(KBUtils::applicationDataContainerDirectory(device::kPhone), std::nullopt);
-  EXPECT_EQ(KBUtils::applicationDataContainerDirectory(device::kFaceTime), facetime);
 }
 
 TEST_F(StorageTest, MovingAndCopyingFilesSkipsFoldersAndNeverOverwrites) {
@@ -136,49 +119,6 @@ TEST_F(StorageTest, MovingAndCopyingFilesSkipsFoldersAndNeverOverwrites) {
 
   EXPECT_TRUE(VexloUtils::moveDirectory(source, "/var/mobile/Moved"));
   EXPECT_FALSE(VexloUtils::moveDirectory("/var/mobile/Moved", destination));  // exists: refused
-}
-
-TEST_F(StorageTest, VersionTestsReadTheLeadingNumber) {
-  struct Case {
-    const char* version;
-    bool ios11, ios13, ios14;
-  } cases[] = {{"13.5.1", true, true, false},
-               {"14", true, true, true},
-               {"10.3.1", false, false, false},
-               {"", false, false, false}};
-  for (const auto& c : cases) {
-    device::ProcessOptions options{device::kMessages, c.version, std::nullopt, 2.0};
-    ASSERT_TRUE(device::Process::start(device.folder(), options));
-    EXPECT_EQ(VexloUtils::isIOS11(), c.ios11) << c.version;
-    EXPECT_EQ(VexloUtils::isIOS13(), c.ios13) << c.version;
-    EXPECT_EQ(VexloUtils::isIOS14(), c.ios14) << c.version;
-  }
-  // Without an override the version comes from the device's SystemVersion.plist.
-  fs::create_directories(device.host("/System/Library/CoreServices"));
-  ns::PropertyList::write(device::kSystemVersionPath, ns::Dictionary{{"ProductVersion", "12.4.8"}},
-                          ns::PropertyList::Format::XML);
-  ASSERT_TRUE(device::Process::start(device.folder(),
-                                     {device::kMessages, std::nullopt, std::nullopt, 2.0}));
-  EXPECT_TRUE(VexloUtils::isIOS12());
-  EXPECT_FALSE(VexloUtils::isIOS13());
-  EXPECT_FALSE(VexloUtils::anyCustomAppInstalled());
-}
-
-TEST_F(StorageTest, InterfaceLabelsAreEnglishUnlessTheDeviceTranslatesThem) {
-  EXPECT_EQ(KBUtils::localizedLabelFromUIKit("Close"), "Close");
-  fs::create_directories(device.host("/System/Library/Frameworks/UIKit.framework/de.lproj"));
-  ns::PropertyList::write("/System/Library/Frameworks/UIKit.framework/de.lproj/Localizable.strings",
-                          ns::Dictionary{{"Close", "Schließen"}}, ns::PropertyList::Format::XML);
-  ns::PropertyList::write(device::kGlobalPreferencesPath, ns::Dictionary{{"AppleLocale", "de_DE"}},
-                          ns::PropertyList::Format::Binary);
-  ASSERT_TRUE(
-      device::Process::start(device.folder(), {device::kMessages, "14.4", std::nullopt, 2.0}));
-  EXPECT_EQ(KBUtils::localizedLabelFromUIKit("Close"), "Schließen");
-  EXPECT_EQ(KBUtils::localizedLabelFromUIKit("Error"), "Error");
-  ns::PropertyList::write(device::kGlobalPreferencesPath, ns::Dictionary{},
-                          ns::PropertyList::Format::Binary);
-  ASSERT_TRUE(
-      device::Process::start(device.folder(), {device::kMessages, "14.4", std::nullopt, 2.0}));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "platform/addressbook/AddressBookWriter.h"
 #include "platform/chatkit/MessageDatabaseWriter.h"
 #include "platform/device/Process.h"
+#include "platform/device/TemporaryDevice.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/LogCapture.h"
 
@@ -23,10 +23,8 @@ namespace vexlo_test {
 class TestDevice : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/vexlo-msg-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    root_ = folder;
-    startProcess(device::kMessages, "14.4");
+    device_.emplace();
+    root_ = device_->folder();
     VexloUtils::setCurrentContactsIndex(nullptr);
     log_.emplace();
   }
@@ -34,7 +32,7 @@ class TestDevice : public ::testing::Test {
   void TearDown() override {
     log_.reset();
     VexloUtils::setCurrentContactsIndex(nullptr);
-    std::filesystem::remove_all(root_);
+    device_.reset();
   }
 
   void startProcess(const std::string& bundle, const std::string& version) {
@@ -65,6 +63,7 @@ class TestDevice : public ::testing::Test {
     return ns::FileManager::defaultManager().hostPath(devicePath);
   }
 
+  std::optional<device::TemporaryDevice> device_;  // a Messages process on 14.4
   std::string root_;
   std::unique_ptr<ab::AddressBookWriter> book_;
   std::unique_ptr<ck::MessageDatabaseWriter> sms_;

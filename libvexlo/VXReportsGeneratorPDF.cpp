@@ -196,10 +196,11 @@ std::optional<ns::Error> VXReportsGenerator::generatePDFReport(const std::string
   VXReportDateText dates;
   VXPDFCellMaker cells(cellFont, kColumnWidth, dates);
   RowLayout rows(*this, *context, y);
-  // Texts are shaped on a thread per core while this thread reads the records and draws the
-  // rows in order.
+  // Texts are shaped on the other cores while this thread reads the records and draws the rows
+  // in order. Drawing is the longest part: a shaping thread on its core would only take turns
+  // with it.
   int64_t written = 0;
-  VXPDFShaping shaping(cells, std::max(1u, std::thread::hardware_concurrency()));
+  VXPDFShaping shaping(cells, std::max(2u, std::thread::hardware_concurrency()) - 1);
   const VXPDFShaping::Draw draw = [&](VXPDFShaping::Row& row) {
     rows.addRow(cells, row);
     VXProgress::tick(++written);

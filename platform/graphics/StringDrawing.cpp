@@ -47,7 +47,10 @@ PangoContext* threadPangoContext() { return threadContext(); }
 
 TextLayout::TextLayout(const std::string& text, const UIFont& font, double width,
                        NSLineBreakMode mode, NSTextAlignment alignment, bool singleLine) {
-  if (!singleLine && !unlimited(width) && mode == NSLineBreakMode::ByWordWrapping &&
+  // Pango wraps at words in every mode but character wrapping (the others differ only in how the
+  // platform clips or ends the text), so shaped words reproduce those layouts too: a page number
+  // measured for clipping then costs no pango layout.
+  if (!singleLine && !unlimited(width) && mode != NSLineBreakMode::ByCharWrapping &&
       alignment == NSTextAlignment::Left) {
     runs_ = WordRuns::make(threadContext(), text, font, width);
   }

@@ -172,6 +172,17 @@ constexpr const char* kConversationStatement =
 // stated where it counts: on the outer selection.
 constexpr const char* kConversationOrder = " ORDER BY date %@, MESSAGE_ROWID %@, attachment_id ASC";
 
+// One row of the conversation's statement, copied out of SQLite.
+struct MessageRow {
+  std::optional<std::string> guid;
+  std::string text;
+  int64_t date = 0;
+  int64_t isFromMe = 0;
+  std::optional<std::string> handle;
+  int64_t cacheHasAttachments = 0;
+  std::optional<std::string> filename;
+};
+
 // The rows of one conversation read as records, one at a time: the statement stays open between
 // rows, so records are made as the reader asks for them and nothing else is kept.
 class ConversationRows {
@@ -208,10 +219,10 @@ class ConversationRows {
     return true;
   }
 
-  // Fills record with the next message that has text. False at the end, or on a read error
-  // (then *problem says what SQLite reported and the records so far are not the whole
+  // Copies the next message that has text out of the statement. False at the end, or on a read
+  // error (then *problem says what SQLite reported and the rows so far are not the whole
   // conversation).
-  bool next(ns::Dictionary& record, std::string* problem) {
+  bool nextRow(MessageRow& row, std::string* problem) {
     sqlite::Statement& statement = query_->statement();
     for (;;) {
       sqlite::Statement::Step step = query_->step();
@@ -221,46 +232,55 @@ class ConversationRows {
         failed_ = true;
         return false;
       }
-      std::optional<std::string> decoded;
-      auto text = statement.text(1);
-      if (!text) {
+      if (auto text = statement.text(1)) {
+        row.text.assign(*text);
+      } else {
         // Newer systems keep some messages only as an archived attributed string; rows with
         // neither (a group renamed, a member added) are no messages to report.
         auto body = statement.blob(7);
+        std::optional<std::string> decoded;
         if (body) decoded = attributedBodyText(body->data(), body->size());
         if (!decoded) continue;
-        text = *decoded;
+        row.text = std::move(*decoded);
       }
-      makeRecord(statement, *text, record);
+      row.guid = optionalText(statement, 0);
+      row.date = statement.int64(2);
+      row.isFromMe = statement.int64(3);
+      row.handle = optionalText(statement, 4);
+      row.cacheHasAttachments = statement.int64(5);
+      row.filename = optionalText(statement, 6);
       return true;
     }
   }
 
-  bool failed() const { return failed_; }
-  bool hasAttachments() const { return hasAttachments_; }
-  bool hasMultiMediaAttachments() const { return hasMultiMediaAttachments_; }
+  // Fills record with the next message that has text; nextRow's rules.
+  bool next(ns::Dictionary& record, std::string* problem) {
+    MessageRow row;
+    if (!nextRow(row, problem)) return false;
+    makeRecord(row, record);
+    return true;
+  }
 
- private:
-  void makeRecord(sqlite::Statement& statement, std::string_view text, ns::Dictionary& record) {
+  // The record of a row. Rows may be read on one thread and made into records on another, one
+  // thread at a time.
+  void makeRecord(const MessageRow& row, ns::Dictionary& record) {
     record.clear();
     record.reserve(8);  // every key a record can have
-    if (auto guid = statement.text(0)) record.set("guid", std::string(*guid));
-    record.set("Text", std::string(text));
-    record.set("Date", messageDate(statement.int64(2)));
-    int64_t isFromMe = statement.int64(3);
-    record.set("is_from_me", isFromMe);
-    if (isFromMe > 0) {
+    if (row.guid) record.set("guid", *row.guid);
+    record.set("Text", row.text);
+    record.set("Date", messageDate(row.date));
+    record.set("is_from_me", row.isFromMe);
+    if (row.isFromMe > 0) {
       record.set("Name", senders_->ownName());
-    } else if (auto handle = statement.text(4)) {
-      const Sender& sender = senders_->resolve(*handle);
+    } else if (row.handle) {
+      const Sender& sender = senders_->resolve(*row.handle);
       record.set("Name", sender.name);
       if (sender.label) record.set("label", *sender.label);
     }
-    int64_t cacheHasAttachments = statement.int64(5);
-    record.set("cache_has_attachments", cacheHasAttachments);
-    if (cacheHasAttachments > 0) hasAttachments_ = true;
-    if (auto filename = statement.text(6)) {
-      std::string path = attachmentPath(*filename);
+    record.set("cache_has_attachments", row.cacheHasAttachments);
+    if (row.cacheHasAttachments > 0) hasAttachments_ = true;
+    if (row.filename) {
+      std::string path = attachmentPath(*row.filename);
       if (!hasMultiMediaAttachments_) {
         std::string extension = ns::pathExtension(path);
         hasMultiMediaAttachments_ = !isImageOrPDFExtension(extension);
@@ -270,6 +290,16 @@ class ConversationRows {
       // The row comes from the attachment table: the record stands for that file.
       VXSetAttachment(record, path);
     }
+  }
+
+  bool failed() const { return failed_; }
+  bool hasAttachments() const { return hasAttachments_; }
+  bool hasMultiMediaAttachments() const { return hasMultiMediaAttachments_; }
+
+ private:
+  static std::optional<std::string> optionalText(sqlite::Statement& statement, int column) {
+    auto text = statement.text(column);
+    return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
   }
 
   const ck::CKConversation& conversation_;
@@ -283,15 +313,16 @@ class ConversationRows {
   bool hasMultiMediaAttachments_ = false;
 };
 
-// Batches of records on their way from the reading thread to the writing one.
+// Batches of rows or records on their way from one thread to the next.
 constexpr size_t kBatchSize = 512;
 constexpr size_t kBatchesAhead = 4;
 
-class RecordBatches {
+template <class Item>
+class Batches {
  public:
   // Hands a batch over (leaving batch empty); waits while kBatchesAhead wait. False once the
   // taker stopped.
-  bool put(std::vector<ns::Dictionary>& batch) {
+  bool put(std::vector<Item>& batch) {
     std::unique_lock lock(mutex_);
     space_.wait(lock, [&] { return stopped_ || waiting_.size() < kBatchesAhead; });
     if (stopped_) return false;
@@ -308,7 +339,7 @@ class RecordBatches {
     ready_.notify_one();
   }
   // The next batch; false when all were taken and no more will come.
-  bool take(std::vector<ns::Dictionary>& batch) {
+  bool take(std::vector<Item>& batch) {
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [&] { return finished_ || !waiting_.empty(); });
     if (waiting_.empty()) return false;
@@ -328,9 +359,9 @@ class RecordBatches {
  private:
   std::mutex mutex_;
   std::condition_variable ready_, space_;
-  std::deque<std::vector<ns::Dictionary>> waiting_;  // guarded by mutex_
-  bool finished_ = false;                            // guarded by mutex_
-  bool stopped_ = false;                             // guarded by mutex_
+  std::deque<std::vector<Item>> waiting_;  // guarded by mutex_
+  bool finished_ = false;                  // guarded by mutex_
+  bool stopped_ = false;                   // guarded by mutex_
 };
 
 // The whole-conversation road's records for the report engine, read when the engine asks.
@@ -348,23 +379,37 @@ class ConversationSource : public VXRecordSource {
     std::string problem;
     bool read = rows.start(&problem);
     if (read) {
-      // Reading and writing overlap: a thread of its own steps the statement and makes the
-      // records, a batch at a time, while this thread hands the batches before them on. At most
-      // kBatchesAhead batches wait, so memory stays flat.
-      RecordBatches batches;
+      // Reading, making records and writing overlap, each on a thread of its own: stepping the
+      // statement alone takes as long as SQLite's shell takes for the whole query. At most
+      // kBatchesAhead batches wait between two threads, so memory stays flat.
+      Batches<MessageRow> rowBatches;
+      Batches<ns::Dictionary> recordBatches;
       std::thread reader([&] {
-        std::vector<ns::Dictionary> batch;
-        ns::Dictionary record;
-        while (rows.next(record, &problem)) {
-          batch.push_back(std::move(record));
-          if (batch.size() == kBatchSize && !batches.put(batch)) break;
+        std::vector<MessageRow> batch;
+        MessageRow row;
+        while (rows.nextRow(row, &problem)) {
+          batch.push_back(std::move(row));
+          if (batch.size() == kBatchSize && !rowBatches.put(batch)) break;
         }
-        if (!batch.empty()) batches.put(batch);
-        batches.finish();
+        if (!batch.empty()) rowBatches.put(batch);
+        rowBatches.finish();
+      });
+      std::thread maker([&] {
+        std::vector<MessageRow> raw;
+        std::vector<ns::Dictionary> records;
+        bool taken = true;
+        while (taken && rowBatches.take(raw)) {
+          records.resize(raw.size());
+          for (size_t i = 0; i < raw.size(); ++i) rows.makeRecord(raw[i], records[i]);
+          taken = recordBatches.put(records);
+        }
+        // The writer stopped: the reader stops at its next batch.
+        rowBatches.stop();
+        recordBatches.finish();
       });
       std::vector<ns::Dictionary> batch;
       bool going = true;
-      while (going && batches.take(batch)) {
+      while (going && recordBatches.take(batch)) {
         for (const ns::Dictionary& each : batch) {
           if (!visit(each)) {
             going = false;
@@ -372,7 +417,8 @@ class ConversationSource : public VXRecordSource {
           }
         }
       }
-      batches.stop();
+      recordBatches.stop();
+      maker.join();
       reader.join();
       read = going ? !rows.failed() : true;
     }

@@ -8,12 +8,12 @@
 #include <thread>
 #include <unordered_map>
 
-#include "libvexlo/VXAttributedBody.h"
 #include "libvexlo/VXLog.h"
 #include "libvexlo/VXProgress.h"
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VexloUtilsContacts.h"
 #include "libvexlo/VexloUtilsMessagesAttachments.h"
+#include "platform/chatkit/AttributedBody.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "platform/sqlite/DeviceDatabase.h"
@@ -239,7 +239,7 @@ class ConversationRows {
         // neither (a group renamed, a member added) are no messages to report.
         auto body = statement.blob(7);
         std::optional<std::string> decoded;
-        if (body) decoded = attributedBodyText(body->data(), body->size());
+        if (body) decoded = ck::attributedBodyText(body->data(), body->size());
         if (!decoded) continue;
         row.text = std::move(*decoded);
       }

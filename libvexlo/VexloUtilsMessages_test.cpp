@@ -5,9 +5,9 @@
 
 #include <fstream>
 
-#include "libvexlo/VXAttributedBodyTestSupport.h"
 #include "libvexlo/VexloUtilsContacts.h"
 #include "libvexlo/VexloUtilsMessagesTestDevice.h"
+#include "platform/chatkit/AttributedBodyTestSupport.h"
 
 namespace {
 
@@ -397,7 +397,7 @@ TEST_F(MessagesTest, TextKeptOnlyInTheAttributedBodyIsRead) {
   add(smsChat_, "edited", std::nullopt, 1.6e9 + 1, annSMS_);
   add(smsChat_, "event", std::nullopt, 1.6e9 + 2, annSMS_);  // a group renamed: no text at all
   add(smsChat_, "junk", std::nullopt, 1.6e9 + 3, annSMS_);   // a body that is no archive
-  const auto body = VexloTest::archivedAttributedBody("edited \u00e9 text");
+  const auto body = chatkit_test::archivedAttributedBody("edited \u00e9 text");
   const std::vector<uint8_t> junk{4, 11, 's', 't', 'r', 'e', 'a', 'm', 't', 'y'};
   for (auto [guid, bytes] : {std::pair{"edited", body}, std::pair{"junk", junk}}) {
     sqlite::Statement update(sms().database(),

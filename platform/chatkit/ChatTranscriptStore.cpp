@@ -1,10 +1,13 @@
 #include "platform/chatkit/ChatTranscriptStore.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
 #include <map>
 
 #include "platform/addressbook/PhoneFormatter.h"
+#include "platform/chatkit/AttributedBody.h"
 #include "platform/chatkit/MessageDatabaseWriter.h"
 #include "platform/foundation/Log.h"
 #include "platform/sqlite/DeviceDatabase.h"
@@ -27,12 +30,30 @@ std::string placeholders(size_t count) {
   return list;
 }
 
+// body_text(attributedBody): the message text archived in the attributed body, or NULL. In SQL,
+// so that the pages (LIMIT and OFFSET) and the count see the same items.
+void bodyText(sqlite3_context* context, int, sqlite3_value** arguments) {
+  const auto* bytes = static_cast<const uint8_t*>(sqlite3_value_blob(arguments[0]));
+  const int length = sqlite3_value_bytes(arguments[0]);
+  auto text = bytes ? attributedBodyText(bytes, static_cast<size_t>(length)) : std::nullopt;
+  if (!text) {
+    sqlite3_result_null(context);
+    return;
+  }
+  sqlite3_result_text(context, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+}
+
 std::unique_ptr<sqlite::Database> openMessages() {
   sqlite::OpenStatus status;
   std::string error;
   auto db = sqlite::openDeviceDatabase(kMessageDatabasePath, &status, &error);
   if (!db && status != sqlite::OpenStatus::Missing) {
     NSLogError("Unable to open %@. Error: '%@'", kMessageDatabasePath, error);
+  }
+  if (db) {
+    sqlite3_create_function(db->handle(), "body_text", 1,
+                            SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                            bodyText, nullptr, nullptr);
   }
   return db;
 }
@@ -43,14 +64,16 @@ std::string lowercase(std::string text) {
   return text;
 }
 
-// The messages of the conversation that are items: text, or an attachment. The first
+// The messages of the conversation that are items: text (in the text column, or only in the
+// attributed body, as newer systems keep edited messages), or an attachment. The first
 // attachment of a message stands for it.
 constexpr const char* kItemsOfChats =
     "FROM message m LEFT JOIN handle h ON h.ROWID = m.handle_id "
     "LEFT JOIN attachment a ON a.ROWID = (SELECT MIN(attachment_id) FROM message_attachment_join "
     "WHERE message_id = m.ROWID) "
     "WHERE m.ROWID IN (SELECT message_id FROM chat_message_join WHERE chat_id IN "
-    "(SELECT ROWID FROM chat WHERE guid IN (%s))) AND (m.text IS NOT NULL OR a.ROWID IS NOT NULL)";
+    "(SELECT ROWID FROM chat WHERE guid IN (%s))) "
+    "AND (COALESCE(m.text, body_text(m.attributedBody)) IS NOT NULL OR a.ROWID IS NOT NULL)";
 
 std::string itemsOfChats(size_t chats) {
   std::string sql = kItemsOfChats;
@@ -91,7 +114,8 @@ std::vector<TranscriptMessage> ChatTranscriptStore::page(int64_t offset, int64_t
   auto db = openMessages();
   if (!db) return messages;
   std::string sql =
-      "SELECT m.ROWID, m.guid, m.text, m.date, m.is_from_me, h.id, a.filename, a.mime_type " +
+      "SELECT m.ROWID, m.guid, COALESCE(m.text, body_text(m.attributedBody)), m.date, "
+      "m.is_from_me, h.id, a.filename, a.mime_type " +
       itemsOfChats(guids_.size()) + " ORDER BY m.date DESC, m.ROWID DESC LIMIT ? OFFSET ?";
   sqlite::Query query(*db, sql);
   if (!query.ok()) return messages;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/chatkit/AttributedBodyTestSupport.h"
 #include "platform/chatkit/CKChatController.h"
 #include "platform/chatkit/CKTranscriptController.h"
 #include "platform/chatkit/ChatKitHostClasses.h"
@@ -27,12 +28,54 @@ std::string stringAt(const ns::Value& root, const char* keyPath) {
   return value.string() ? *value.string() : "";
 }
 
+TEST(ChatTranscriptStore, AMessageKeptOnlyInItsAttributedBodyIsAnItemWithThatText) {
+  device::TemporaryDevice device({device::kMessages, "16.0", std::nullopt, 2.0});
+  std::string error;
+  auto sms = ck::MessageDatabaseWriter::create(ck::kMessageDatabasePath, ck::DateUnit::Nanoseconds,
+                                               &error);
+  ASSERT_TRUE(sms) << error;
+  const int64_t ann = sms->addHandle("+15551230001");
+  const int64_t chat = sms->addChat("iMessage;-;+15551230001", "+15551230001", "iMessage",
+                                    ck::kChatStyleOneToOne, {ann});
+  const std::vector<uint8_t> edited = chatkit_test::archivedAttributedBody("Edited: at 7 instead");
+  const std::vector<uint8_t> cut(edited.begin(), edited.begin() + 20);
+  struct Row {
+    std::optional<std::string> text;
+    const std::vector<uint8_t>* body;
+  } rows[] = {{"plain", nullptr},
+              {std::nullopt, &edited},
+              {std::nullopt, &cut},      // an archive cut short: no text to show
+              {std::nullopt, nullptr}};  // a system event: neither
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    ck::MessageDatabaseWriter::Message message;
+    message.guid = "m" + std::to_string(i);
+    message.text = rows[i].text;
+    message.date = ns::Date::fromReferenceDate(800000000.0 + static_cast<double>(i) * 60);
+    message.handle = ann;
+    const int64_t row = sms->addMessage(chat, message);
+    if (!rows[i].body) continue;
+    sqlite::Statement update(sms->database(),
+                             "UPDATE message SET attributedBody = ? WHERE ROWID = ?");
+    update.bindBlob(1, *rows[i].body);
+    update.bind(2, row);
+    ASSERT_EQ(update.step(), sqlite::Statement::Step::Done);
+  }
+
+  ck::ChatTranscriptStore store({"iMessage;-;+15551230001"}, fixture::kOwnName);
+  EXPECT_EQ(store.messageCount(), 2);
+  auto items = store.page(0, 50);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].text, "plain");
+  EXPECT_EQ(items[1].guid, "m1");
+  EXPECT_EQ(items[1].text, "Edited: at 7 instead");
+}
+
 TEST(ChatTranscriptStore, PagesComeNewestFirstAndReadOldestFirstWithSendersAndAttachments) {
   device::TemporaryDevice device({device::kMessages, "13.0", std::nullopt, 2.0});
   auto written = fixture::writeMessages();
   ck::ChatTranscriptStore store(groupGuids(), fixture::kOwnName);
 
-  // The edited message (text only in the archive) and the rename are no items.
+  // The message with an empty archive and the rename are no items.
   EXPECT_EQ(store.messageCount(), fixture::kGroupMessages);
   auto newest = store.page(0, ck::kTranscriptFirstPage);
   ASSERT_EQ(newest.size(), 50u);

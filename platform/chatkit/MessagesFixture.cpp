@@ -79,7 +79,7 @@ Messages writeMessages(DateUnit unit) {
     written.groupTexts.push_back(*message.text);
     written.groupSenders.push_back(senders[who]);
     if (i == kGroupMessages / 2) {
-      // An edited message (text only in the attributed body) and a group rename, between items.
+      // A message whose archive holds no text and a group rename, between items.
       MessageDatabaseWriter::Message edited;
       edited.guid = written.editedGuid = "group-edited";
       edited.date = ns::Date::fromReferenceDate(at + 20);

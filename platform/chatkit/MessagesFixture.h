@@ -4,9 +4,9 @@
 // - "Weekend Trip": a group chat with Ann Archer, Bob Baker and carla@example.com (no card), and
 //   own messages. kGroupMessages messages, one every minute from 2026-03-01 09:00 UTC; every
 //   tenth one carries an attachment, taking turns through a JPEG picture, a QuickTime video, an
-//   M4A voice memo and a PDF. Besides them the chat holds one edited message whose text column is
-//   NULL (its text only in the attributed body) and one group rename (neither text nor
-//   attachment), which are no chat items.
+//   M4A voice memo and a PDF. Besides them the chat holds one message whose text column is NULL
+//   and whose attributed body is an archive holding no string (nothing to show), and one group
+//   rename (neither text nor attachment), which are no chat items.
 // - "Dan Dixon": a one-to-one chat of kOneToOneMessages messages, kOneToOneUnread of them unread.
 //
 // The own card is "Jo Owner". Nothing here depends on the host's time zone.
@@ -33,7 +33,7 @@ struct Messages {
   // The group's chat items in order, oldest first: message guids, shown texts and senders.
   std::vector<std::string> groupGuids, groupTexts, groupSenders;
   std::vector<std::string> oneToOneGuids;
-  std::string editedGuid;  // the group's message with NULL text
+  std::string editedGuid;  // the group's message with NULL text and an empty archive
 };
 
 // Writes both databases; the databases must not exist yet. Fails the calling test (gtest

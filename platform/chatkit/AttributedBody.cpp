@@ -1,9 +1,9 @@
-#include "libvexlo/VXAttributedBody.h"
+#include "platform/chatkit/AttributedBody.h"
 
 #include <string_view>
 #include <vector>
 
-namespace VexloUtils {
+namespace ck {
 namespace {
 
 // A typedstream opens with the streamer version, an 11-byte signature that also gives the byte
@@ -346,4 +346,4 @@ std::optional<std::string> attributedBodyText(const uint8_t* bytes, size_t lengt
   return TypedStreamReader(bytes, length).firstString();
 }
 
-}  // namespace VexloUtils
+}  // namespace ck

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace VexloTest {
+namespace chatkit_test {
 
 class TypedStreamWriter {
  public:
@@ -184,4 +184,4 @@ inline std::vector<uint8_t> archivedAttributedBody(std::string_view text,
   return w.bytes;
 }
 
-}  // namespace VexloTest
+}  // namespace chatkit_test

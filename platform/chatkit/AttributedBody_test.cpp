@@ -1,4 +1,4 @@
-#include "libvexlo/VXAttributedBody.h"
+#include "platform/chatkit/AttributedBody.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "libvexlo/VXAttributedBodyTestSupport.h"
+#include "platform/chatkit/AttributedBodyTestSupport.h"
 
 namespace {
 
-using VexloTest::archivedAttributedBody;
+using chatkit_test::archivedAttributedBody;
 
 std::optional<std::string> decode(const std::vector<uint8_t>& blob) {
-  return VexloUtils::attributedBodyText(blob.data(), blob.size());
+  return ck::attributedBodyText(blob.data(), blob.size());
 }
 
 struct RoundTrip {
@@ -79,12 +79,12 @@ TEST(AttributedBody, NotATypedStreamGivesNothing) {
     const std::vector<uint8_t> bytes(blob.begin(), blob.end());
     EXPECT_EQ(decode(bytes), std::nullopt) << blob;
   }
-  EXPECT_EQ(VexloUtils::attributedBodyText(nullptr, 10), std::nullopt);
+  EXPECT_EQ(ck::attributedBodyText(nullptr, 10), std::nullopt);
 }
 
 TEST(AttributedBody, StreamWithoutStringObjectGivesNothing) {
   // A "+" value outside any string object is no message text.
-  VexloTest::TypedStreamWriter w;
+  chatkit_test::TypedStreamWriter w;
   w.types("@");
   w.beginObject();
   w.classChain({{"NSData", 0}, {"NSObject", 0}});
@@ -95,7 +95,7 @@ TEST(AttributedBody, StreamWithoutStringObjectGivesNothing) {
 }
 
 TEST(AttributedBody, DeepNestingEndsWithoutOverflowingTheStack) {
-  VexloTest::TypedStreamWriter w;
+  chatkit_test::TypedStreamWriter w;
   for (int i = 0; i < 100000; ++i) {
     w.types("@");
     w.beginObject();
@@ -109,7 +109,7 @@ TEST(AttributedBody, EveryTruncationGivesNothingOrTheWholeText) {
     const auto blob = archivedAttributedBody(text);
     bool found = false;
     for (size_t n = 0; n <= blob.size(); ++n) {
-      const auto result = VexloUtils::attributedBodyText(blob.data(), n);
+      const auto result = ck::attributedBodyText(blob.data(), n);
       if (!result) {
         ASSERT_FALSE(found) << "lost the text again at prefix " << n;
         continue;
@@ -166,7 +166,7 @@ TEST(AttributedBody, RandomCorruptionIsHandled) {
     const auto result = decode(blob);
     if (result) {
       ++decoded;
-      ASSERT_TRUE(VexloTest::isStrictUtf8(*result)) << "iteration " << iteration;
+      ASSERT_TRUE(chatkit_test::isStrictUtf8(*result)) << "iteration " << iteration;
     }
   }
   // Many mutations miss the string, so a good share must still decode.

@@ -1,21 +1,21 @@
 // libFuzzer target for the attributedBody reader. Built only by clang:
 //
 //   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-//   cmake --build build/fuzz --target vexlo_attributed_body_fuzz
+//   cmake --build build/fuzz --target attributed_body_fuzz
 //   mkdir -p build/fuzz/corpus
-//   VEXLO_FUZZ_SEEDS=build/fuzz/corpus build/fuzz/libvexlo/vexlo_attributed_body_fuzz \
+//   ATTRIBUTED_BODY_FUZZ_SEEDS=build/fuzz/corpus build/fuzz/platform/chatkit/attributed_body_fuzz \
 //       build/fuzz/corpus -max_total_time=300 -max_len=4096
 //
-// VEXLO_FUZZ_SEEDS names a folder that receives well-formed archives to start from. The target
-// runs under AddressSanitizer and UndefinedBehaviorSanitizer and aborts when a decoded text is not
-// valid UTF-8.
+// ATTRIBUTED_BODY_FUZZ_SEEDS names a folder that receives well-formed archives to start from. The
+// target runs under AddressSanitizer and UndefinedBehaviorSanitizer and aborts when a decoded text
+// is not valid UTF-8.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
-#include "libvexlo/VXAttributedBody.h"
-#include "libvexlo/VXAttributedBodyTestSupport.h"
+#include "platform/chatkit/AttributedBody.h"
+#include "platform/chatkit/AttributedBodyTestSupport.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void writeSeeds(const std::string& folder) {
   int n = 0;
   for (const auto& text : texts) {
     for (const bool bigEndian : {false, true}) {
-      const auto blob = VexloTest::archivedAttributedBody(
+      const auto blob = chatkit_test::archivedAttributedBody(
           text, (n / 2) % 2 ? "NSMutableString" : "NSString", bigEndian);
       std::ofstream(folder + "/seed" + std::to_string(n++), std::ios::binary)
           .write(reinterpret_cast<const char*>(blob.data()), static_cast<long>(blob.size()));
@@ -35,12 +35,12 @@ void writeSeeds(const std::string& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* folder = std::getenv("VEXLO_FUZZ_SEEDS")) writeSeeds(folder);
+  if (const char* folder = std::getenv("ATTRIBUTED_BODY_FUZZ_SEEDS")) writeSeeds(folder);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto text = VexloUtils::attributedBodyText(data, size);
-  if (text && !VexloTest::isStrictUtf8(*text)) std::abort();
+  const auto text = ck::attributedBodyText(data, size);
+  if (text && !chatkit_test::isStrictUtf8(*text)) std::abort();
   return 0;
 }

@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
-namespace VexloUtils {
+namespace ck {
 
 // The characters of the first string object in an archived attributed string, as UTF-8 (invalid
 // sequences become U+FFFD). Nothing when the bytes are not a typedstream, are cut short before the
 // string ends, or hold no string object.
 std::optional<std::string> attributedBodyText(const uint8_t* bytes, size_t length);
 
-}  // namespace VexloUtils
+}  // namespace ck

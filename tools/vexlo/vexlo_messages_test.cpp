@@ -9,7 +9,7 @@
 #include "platform/chatkit/MessagesFixture.h"
 #include "platform/device/Process.h"
 #include "platform/substrate/Injection.h"
-#include "tools/vexlo/VexloCommandTestSupport.h"
+#include "tools/vexlo/MessagesScriptTestSupport.h"
 
 namespace {
 
@@ -17,23 +17,13 @@ using namespace vexlo_cli::testing;
 namespace fs = std::filesystem;
 namespace fixture = ck::fixture;
 
-class VexloMessagesTest : public CommandTest {
+class VexloMessagesTest : public MessagesScriptTest {
  protected:
   // The device with the fixture's databases; the tweak is filtered out of Messages, so what the
   // screens do is the host's alone.
   void writeDevice(const std::string& systemVersion, bool withMessages = true) {
-    fs::create_directories(device / "var/mobile/Library/Preferences");
-    fs::create_directories(device / "tmp");
-    fs::create_directory_symlink("var/mobile", device / "User");
-    device::ProcessOptions options;
-    options.bundleIdentifier = device::kMessages;
-    options.systemVersion = systemVersion;
-    ASSERT_TRUE(device::Process::start(device.string(), options));
-    if (withMessages) {
-      written =
-          fixture::writeMessages(std::atoi(systemVersion.c_str()) < 11 ? ck::DateUnit::Seconds
-                                                                       : ck::DateUnit::Nanoseconds);
-    }
+    writeFixtureDevice(systemVersion, withMessages);
+    if (HasFatalFailure()) return;
     const fs::path filters = device / fs::path(substrate::kDynamicLibrariesFolder).relative_path();
     fs::create_directories(filters);
     std::ofstream(filters / "Vexlo.plist")
@@ -42,41 +32,15 @@ class VexloMessagesTest : public CommandTest {
            "<string>com.apple.springboard</string></array></dict></dict></plist>\n";
   }
 
-  Outcome app(const std::string& version, const std::string& script) {
-    const fs::path file = scratch / "script";
-    std::ofstream(file) << script;
-    return vexlo({"app", "messages", "--system-version", version, "--script", file.string()});
-  }
-
-  // The JSON screens the run printed, in order: each from a line "{" to a line "}".
-  static std::vector<nlohmann::json> screens(const std::string& out) {
-    std::vector<nlohmann::json> found;
-    std::string document;
-    for (const std::string& line : lines(out)) {
-      if (line == "{") document.clear();
-      document += line + "\n";
-      if (line == "}") found.push_back(nlohmann::json::parse(document));
-    }
-    return found;
-  }
   static std::vector<std::string> guids(const nlohmann::json& screen) {
     std::vector<std::string> out;
     for (const auto& item : screen["items"]) out.push_back(item["guid"]);
-    return out;
-  }
-  static std::vector<int64_t> ticked(const nlohmann::json& screen) {
-    std::vector<int64_t> out;
-    for (const auto& item : screen["items"]) {
-      if (item["ticked"]) out.push_back(item["index"]);
-    }
     return out;
   }
   std::vector<std::string> groupGuids(size_t from, size_t to) {
     return {written.groupGuids.begin() + static_cast<std::ptrdiff_t>(from),
             written.groupGuids.begin() + static_cast<std::ptrdiff_t>(to)};
   }
-
-  fixture::Messages written;
 };
 
 TEST_F(VexloMessagesTest, AConversationOpensOnItsNewest50AndLoadsEarlierOnesOnEverySystem) {

@@ -11,7 +11,7 @@
 
 #include "platform/chatkit/MessagesFixture.h"
 #include "platform/device/Process.h"
-#include "tools/vexlo/VexloCommandTestSupport.h"
+#include "tools/vexlo/MessagesScriptTestSupport.h"
 
 namespace {
 
@@ -19,49 +19,16 @@ using namespace vexlo_cli::testing;
 namespace fs = std::filesystem;
 namespace fixture = ck::fixture;
 
-class VexloSelectionTest : public CommandTest {
+class VexloSelectionTest : public MessagesScriptTest {
  protected:
   // The device with the fixture's databases and provisioned settings (Text reports).
   void writeDevice(const std::string& systemVersion, bool withMessages = true) {
-    fs::create_directories(device / "var/mobile/Library/Preferences");
-    fs::create_directories(device / "tmp");
-    fs::create_directory_symlink("var/mobile", device / "User");
-    device::ProcessOptions options;
-    options.bundleIdentifier = device::kMessages;
-    options.systemVersion = systemVersion;
-    ASSERT_TRUE(device::Process::start(device.string(), options));
-    if (withMessages) {
-      written =
-          fixture::writeMessages(std::atoi(systemVersion.c_str()) < 11 ? ck::DateUnit::Seconds
-                                                                       : ck::DateUnit::Nanoseconds);
-    }
+    writeFixtureDevice(systemVersion, withMessages);
+    if (HasFatalFailure()) return;
     Outcome provisioned = vexlo({"springboard"});
     ASSERT_EQ(provisioned.status, 0) << provisioned.err;
   }
 
-  Outcome app(const std::string& version, const std::string& script) {
-    const fs::path file = scratch / "script";
-    std::ofstream(file) << script;
-    return vexlo({"app", "messages", "--system-version", version, "--script", file.string()});
-  }
-
-  static std::vector<nlohmann::json> screens(const std::string& out) {
-    std::vector<nlohmann::json> found;
-    std::string document;
-    for (const std::string& line : lines(out)) {
-      if (line == "{") document.clear();
-      document += line + "\n";
-      if (line == "}") found.push_back(nlohmann::json::parse(document));
-    }
-    return found;
-  }
-  static std::vector<int64_t> ticked(const nlohmann::json& screen) {
-    std::vector<int64_t> out;
-    for (const auto& item : screen["items"]) {
-      if (item["ticked"]) out.push_back(item["index"]);
-    }
-    return out;
-  }
   static std::vector<std::string> buttons(const nlohmann::json& screen) {
     std::vector<std::string> out;
     for (const auto& button : screen["buttons"]) out.push_back(button["label"]);
@@ -124,8 +91,6 @@ class VexloSelectionTest : public CommandTest {
   }
 
   void expectLoadErrorKeepsSelection(const std::string& version);
-
-  fixture::Messages written;
 };
 
 // "You have selected N records." -> N.

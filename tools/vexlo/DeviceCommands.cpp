@@ -7,6 +7,7 @@
 #include "platform/substrate/Injection.h"
 #include "tools/vexlo/Commands.h"
 #include "tools/vexlo/Conversations.h"
+#include "tools/vexlo/DeviceBoot.h"
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/HostApps.h"
 #include "tools/vexlo/PhoneDevice.h"
@@ -17,13 +18,14 @@ namespace vexlo_cli {
 
 int runSpringBoard(const std::string& folder) {
   std::string error;
-  if (!startPhoneProcess(folder, device::kSpringBoard, &error)) return fail(error);
+  if (!startSpringBoardProcess(folder, &error)) return fail(error);
   if (!installTweak(&error)) return fail(error);
   // SpringBoard's start-up work is the tweak's: its constructor does it as the module loads.
   registerHostClasses(*hostAppNamed("springboard"));
   for (const auto& module : substrate::loadModulesFor(device::kSpringBoard)) {
     if (!module.loaded) return fail("cannot load " + module.name + ": " + module.error);
   }
+  if (!recordDeviceBooted(&error)) return fail(error);
   return kExitSuccess;
 }
 

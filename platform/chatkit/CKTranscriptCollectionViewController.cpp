@@ -203,15 +203,17 @@ std::shared_ptr<uikit::UIView> CKTranscriptCollectionViewController::makeDefault
 }
 
 void CKTranscriptCollectionViewController::insertAtTop(std::vector<TranscriptMessage> earlier) {
-  const auto shift = static_cast<int64_t>(earlier.size());
   std::vector<ns::Value> items;
   std::vector<ns::Value> wrappers;
   items.reserve(earlier.size() + chatItems_.size());
   for (const TranscriptMessage& message : earlier) {
-    items.push_back(objc::box(makeChatItem(message)));
-    if (systemMajorVersion_ < 8)
-      wrappers.push_back(objc::box(makeMessageWrapper(objc::asObject(items.back()))));
+    for (const objc::id& item : makeChatItems(message)) {
+      items.push_back(objc::box(item));
+      if (systemMajorVersion_ < 8) wrappers.push_back(objc::box(makeMessageWrapper(item)));
+    }
   }
+  // A message may be several items: the ticks move by the items added.
+  const auto shift = static_cast<int64_t>(items.size());
   for (const ns::Value& item : chatItems_) items.push_back(item);
   for (const ns::Value& wrapper : wrappers_) wrappers.push_back(wrapper);
   chatItems_ = ns::Array(std::move(items));

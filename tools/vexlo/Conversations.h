@@ -1,5 +1,5 @@
 // The device's conversations as the Messages app shows them, and finding one by what a person
-// types: its short id, its display name or one of its chat GUIDs.
+// types: its short id, its display name, one of its chat GUIDs, or the person's address.
 #pragma once
 
 #include <memory>
@@ -20,7 +20,9 @@ std::vector<std::shared_ptr<ck::CKConversation>> deviceConversations();
 // Eight hex digits derived from the conversation's chat GUIDs: stable across runs.
 std::string shortId(const ck::CKConversation& conversation);
 
-// The conversation the query names, or null with *error telling the close matches.
+// The conversation the query names (its short id, a chat GUID, its display name, or the phone
+// number or e-mail address of the one person it is with), or null with *error telling the
+// candidates or the close matches.
 std::shared_ptr<ck::CKConversation> findConversation(
     const std::vector<std::shared_ptr<ck::CKConversation>>& conversations, const std::string& query,
     std::string* error);

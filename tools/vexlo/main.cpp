@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
   auto* exportCommand = app.add_subcommand("export", "export a conversation as a report");
   deviceFlag(exportCommand);
   exportCommand
-      ->add_option("conversation", exportOptions.conversation, "id, display name or chat GUID")
+      ->add_option(
+          "conversation", exportOptions.conversation,
+          "id, display name, chat GUID, or the phone number or e-mail address of the person")
       ->required();
   exportCommand->add_option("--format", format, "text, csv or pdf (default: the settings')");
   exportCommand->add_option("--order", order, "newest or oldest (default: the settings')");

@@ -27,8 +27,13 @@ int main(int argc, char** argv) {
   demo->add_option("--messages", generated, "add a conversation of N generated messages")
       ->check(CLI::NonNegativeNumber);
 
+  // Modules in a device folder are code: only this installation's run, unless the user says so.
+  bool trustDeviceModules = false;
+  const char* kTrustHelp =
+      "also load the device's own modules and settings bundles (they run as you)";
   auto* springboard = app.add_subcommand("springboard", "SpringBoard's start-up work");
   deviceFlag(springboard);
+  springboard->add_flag("--trust-device-modules", trustDeviceModules, kTrustHelp);
 
   auto* conversations = app.add_subcommand("conversations", "list the conversations");
   deviceFlag(conversations);
@@ -76,6 +81,7 @@ int main(int argc, char** argv) {
       ->required();
   appCommand->add_option("--system-version", systemVersion, "the system version (7.0 to 17.x)");
   appCommand->add_option("--script", script, "read the actions from this file");
+  appCommand->add_flag("--trust-device-modules", appOptions.trustDeviceModules, kTrustHelp);
 
   try {
     app.parse(argc, argv);
@@ -91,7 +97,7 @@ int main(int argc, char** argv) {
     if (appCommand->count("--script") > 0) appOptions.script = script;
     return runApp(folder, appOptions);
   }
-  if (*springboard) return runSpringBoard(folder);
+  if (*springboard) return runSpringBoard(folder, trustDeviceModules);
   if (*conversations) return runConversations(folder, json);
   if (*exportCommand) {
     if (!format.empty()) {

@@ -27,7 +27,9 @@ bool openOnScreen(const std::string& name, std::string* error) {
     if (!conversation) {
       // A list that could not be read holds no name: say why, not that the name is unknown.
       const std::string& listError = ck::MessagesApplication::loadError();
-      if (!listError.empty()) *error = unreadableMessageDatabase(listError);
+      if (!listError.empty()) {
+        *error = "cannot open \"" + name + "\": " + unreadableMessageDatabase(listError);
+      }
       return false;
     }
     auto navigation = ck::MessagesApplication::navigationController();

@@ -90,10 +90,12 @@ class ReportScreenTest : public ::testing::Test {
   }
 
   static std::string folder() { return VexloUtils::defaultLocation(0); }
-  // Reports are listed by creation date: each write is stated a minute after the one before.
+  // Reports are listed by creation date: each write is stated a second after the one before,
+  // all of them a moment ago (the screen shows today's reports as "Today").
   void writeReport(const std::string& name, const std::string& contents) {
     files.writeAtomically(folder() + "/" + name, contents);
-    device.stateCreationDate(folder() + "/" + name, 1'000'000'000 + 60.0 * ++writes_);
+    device.stateCreationDate(folder() + "/" + name,
+                             ns::Date::now().secondsSince1970 - 60 + ++writes_);
   }
   int writes_ = 0;
   std::vector<std::string> reportNames() const {

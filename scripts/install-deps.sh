@@ -8,11 +8,12 @@ packages=(
   libsqlite3-dev sqlite3
   libcairo2-dev libpango1.0-dev libpoppler-glib-dev poppler-utils
   libplist-dev libplist++-dev
+  libssl-dev
   libicu-dev
   libgdk-pixbuf-2.0-dev heif-gdk-pixbuf webp-pixbuf-loader libheif-examples
   libphonenumber-dev
   libcli11-dev nlohmann-json3-dev
-  fonts-dejavu-core fonts-liberation fontconfig
+  fonts-dejavu-core fonts-liberation fonts-symbola fonts-noto-color-emoji fontconfig
   python3 time bc dpkg-dev
 )
 

@@ -18,8 +18,9 @@ struct ExportOptions {
   bool replace = false;
 };
 
-// SpringBoard's start-up work: migration of old reports and settings provisioning.
-int runSpringBoard(const std::string& folder);
+// SpringBoard's start-up work: migration of old reports and settings provisioning. Modules of the
+// device other than this installation's are skipped unless trustDeviceModules.
+int runSpringBoard(const std::string& folder, bool trustDeviceModules = false);
 // Messages: one line per conversation.
 int runConversations(const std::string& folder, bool json);
 // Messages: a whole conversation minus the excluded messages, as a report; prints its host path.
@@ -33,6 +34,12 @@ int runSetSetting(const std::string& folder, const std::string& key, const std::
 // The demo device: built when missing, then start-up work and the first conversation exported in
 // the three formats, each by a process of its own.
 int runDemo(const std::string& folder, int64_t generatedMessages);
+
+// A phone's computer backup (plain, or encrypted with the password on the first line of
+// passwordFile or asked on the terminal) restored into the device folder, which must not exist or
+// be empty.
+int runRestore(const std::string& folder, const std::string& backupFolder,
+               const std::optional<std::string>& passwordFile);
 
 // Parses "text", "csv", "pdf" / "newest", "oldest".
 std::optional<int64_t> parseFileFormat(const std::string& text);

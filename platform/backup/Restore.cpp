@@ -200,6 +200,9 @@ class Restorer {
 
   bool restoreFiles() {
     for (const Planned& entry : planned_) {
+      if (options_.cancelled && options_.cancelled()) {
+        return stop("the restore was interrupted; nothing was restored");
+      }
       std::string why;
       const int64_t before = result_.bytes;
       if (!restoreFile(entry, &why)) {
@@ -246,6 +249,9 @@ class Restorer {
     int64_t remaining = entry.file.size;
     std::string piece, plain;
     while (remaining > 0) {
+      if (options_.cancelled && options_.cancelled()) {
+        return stop("the restore was interrupted; nothing was restored");
+      }
       if (!source.read(&piece))
         return stop("cannot read the backup's file for " + entry.devicePath);
       if (piece.empty()) break;

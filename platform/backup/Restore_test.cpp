@@ -203,16 +203,32 @@ TEST_P(RestoreTest, FilesMissingOrCutShortAreListedAndTheRestIsRestored) {
   EXPECT_EQ(result.files, 6);
 }
 
-TEST_P(RestoreTest, AFullDiskLeavesNoDeviceAndNoTemporaryFolder) {
+TEST_P(RestoreTest, ARestoreEndedHalfWayLeavesNoDeviceAndNoTemporaryFolder) {
   writeBackup(writer());
   ns::FaultInjectingFileSystem full(ns::posixFileSystem());
   full.failWritesAfter(1 << 20, ENOSPC);
-  RestoreOptions options;
-  options.fileSystem = &full;
-  RestoreResult result = restore(options);
-  EXPECT_FALSE(result.restored);
-  EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
-  expectNothingWritten();
+  RestoreOptions fullDisk;
+  fullDisk.fileSystem = &full;
+  RestoreOptions interrupted;
+  int64_t restored = 0;
+  interrupted.progress = [&](int64_t files, int64_t) { restored = files; };
+  interrupted.cancelled = [&] { return restored > 0; };
+  struct {
+    const char* name;
+    const RestoreOptions& options;
+    const char* expected;
+  } cases[] = {
+      {"a full disk", fullDisk, "No space left on device"},
+      {"an interrupt after the first file", interrupted,
+       "the restore was interrupted; nothing was restored"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestoreResult result = restore(c.options);
+    EXPECT_FALSE(result.restored);
+    EXPECT_NE(result.error.find(c.expected), std::string::npos) << result.error;
+    expectNothingWritten();
+  }
 }
 
 struct BadInput {
@@ -312,9 +328,17 @@ TEST_P(RestoreTest, BadInputGetsOneClearLineAndWritesNothing) {
   }
 }
 
-TEST_P(RestoreTest, AWrongPasswordIsToldApart) {
-  if (!encrypted()) GTEST_SKIP() << "plain backups have no password";
-  writeBackup(writer());
+INSTANTIATE_TEST_SUITE_P(Forms, RestoreTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Encrypted" : "Plain"; });
+
+class EncryptedRestoreTest : public RestoreTest {};
+
+TEST_F(EncryptedRestoreTest, AWrongPasswordIsToldApart) {
+  backup_test::WriterOptions options;
+  options.password = kPassword;
+  backup_test::BackupWriter out(options);
+  out.addFile("HomeDomain", "Library/SMS/sms.db", "messages");
+  writeBackup(out);
   std::string error;
   auto backup = Backup::open(backupFolder, &error);
   ASSERT_TRUE(backup) << error;
@@ -322,9 +346,6 @@ TEST_P(RestoreTest, AWrongPasswordIsToldApart) {
   EXPECT_EQ(error, "wrong password for this backup");
   EXPECT_FALSE(backup->unlocked());
 }
-
-INSTANTIATE_TEST_SUITE_P(Forms, RestoreTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Encrypted" : "Plain"; });
 
 }  // namespace
 }  // namespace backup

@@ -232,8 +232,9 @@ class Restorer {
       if (!key) return *why = "its key does not unwrap", false;
       cipher.emplace(CbcCipher::Direction::Decrypt, *key, false);
     }
+    // An empty file needs nothing from the backup, which may store nothing for it.
     Source source(*backup_.storedPath(entry.fileID));
-    if (!source.ok()) return *why = "missing from the backup", false;
+    if (!source.ok() && entry.file.size > 0) return *why = "missing from the backup", false;
 
     const std::string target = temporary_ + "/" + entry.devicePath;
     ns::Error error;

@@ -188,6 +188,8 @@ TEST_P(RestoreTest, EveryFileTheProductReadsArrivesWholeAndNothingElse) {
 TEST_P(RestoreTest, FilesMissingOrCutShortAreListedAndTheRestIsRestored) {
   writeBackup(writer());
   fs::remove(stored("MediaDomain", "Library/SMS/Attachments/ab/01/IMG_0001.JPG"));
+  // An empty file is restored whether or not the backup stores anything for it.
+  fs::remove(stored("MediaDomain", "Library/SMS/Attachments/ab/01/empty.txt"));
   const fs::path wal = stored("HomeDomain", "Library/SMS/sms.db-wal");
   fs::resize_file(wal, fs::file_size(wal) - (encrypted() ? 16 : 1));
 
@@ -200,6 +202,7 @@ TEST_P(RestoreTest, FilesMissingOrCutShortAreListedAndTheRestIsRestored) {
           "var/mobile/Library/SMS/Attachments/ab/01/IMG_0001.JPG (missing from the backup)"}));
   EXPECT_FALSE(fs::exists(device / "var/mobile/Library/SMS/sms.db-wal"));
   EXPECT_EQ(slurp(device / "var/mobile/Library/SMS/sms.db"), contents[0].contents);
+  EXPECT_TRUE(fs::is_regular_file(device / "var/mobile/Library/SMS/Attachments/ab/01/empty.txt"));
   EXPECT_EQ(result.files, 6);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/chatkit/CKTranscriptController.h"
 #include "platform/chatkit/MessagesApplication.h"
 #include "tools/vexlo/AppActions.h"
+#include "tools/vexlo/Conversations.h"
 #include "tools/vexlo/ScreenActions.h"
 #include "tools/vexlo/ScreenModel.h"
 
@@ -41,7 +42,9 @@ std::optional<std::vector<screen::Item>> transcriptItems(
     if (const ns::Value* chatItem = chatItems.get(static_cast<size_t>(index))) {
       item.guid = stringAt(*chatItem, "guid");
       item.sender = stringAt(*chatItem, "message.sender.name");
-      item.text = stringAt(*chatItem, "message.text.string");
+      // A text part shows its own words (a photo's caption without the placeholder).
+      item.text = stringAt(*chatItem, "text.string");
+      if (item.text.empty()) item.text = stringAt(*chatItem, "message.text.string");
       item.fromMe = objc::valueForKeyPath(*chatItem, "message.isFromMe").boolValue();
       item.attachment = stringAt(*chatItem, "mediaObject.filename");
       item.mediaType = objc::valueForKeyPath(*chatItem, "mediaObject.mediaType").integerValue();
@@ -111,7 +114,13 @@ bool loadEarlierAction(const std::string&, std::string* error) {
     *error = "no earlier messages to load";
     return false;
   }
-  return settled(button->tap(), error);
+  if (!settled(button->tap(), error)) return false;
+  if (!transcript->loadError().empty()) {
+    *error = "no earlier messages could be loaded: " +
+             unreadableMessageDatabase(transcript->loadError());
+    return false;
+  }
+  return true;
 }
 
 bool keyboardAction(const std::string& argument, std::string* error) {

@@ -5,6 +5,7 @@
 #include "platform/chatkit/ChatKitObjects.h"
 #include "platform/chatkit/HostMethods.h"
 #include "platform/device/Process.h"
+#include "platform/foundation/Log.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIKit.h"
 
@@ -171,7 +172,17 @@ CKTranscriptCollectionViewController::CKTranscriptCollectionViewController(
       store_(conversation_ ? conversation_->chat().guids : std::vector<std::string>{},
              ownSenderName()),
       selected_(std::make_shared<uikit::NSMutableIndexSet>()) {
-  insertAtTop(store_.page(0, kTranscriptFirstPage));
+  insertAtTop(loadPage(0, kTranscriptFirstPage));
+}
+
+std::vector<TranscriptMessage> CKTranscriptCollectionViewController::loadPage(int64_t offset,
+                                                                              int64_t limit) {
+  auto page = store_.page(offset, limit, &loadError_);
+  if (!loadError_.empty()) {
+    NSLogError("Unable to load the messages of %@. Error: '%@'",
+               conversation_ ? conversation_->displayName() : std::string(), loadError_);
+  }
+  return page;
 }
 
 const std::shared_ptr<uikit::UIButton>& CKTranscriptCollectionViewController::loadMoreButton() {
@@ -247,7 +258,7 @@ void CKTranscriptCollectionViewController::insertAtTop(std::vector<TranscriptMes
 
 int64_t CKTranscriptCollectionViewController::loadEarlier() {
   if (!hasMoreMessagesToLoad()) return 0;
-  auto earlier = store_.page(static_cast<int64_t>(messages_.size()), kTranscriptPageSize);
+  auto earlier = loadPage(static_cast<int64_t>(messages_.size()), kTranscriptPageSize);
   const auto count = static_cast<int64_t>(earlier.size());
   insertAtTop(std::move(earlier));
   updateHeader();

@@ -91,12 +91,16 @@ std::string candidateList(const std::vector<std::shared_ptr<ck::CKConversation>>
 
 }  // namespace
 
+std::string unreadableMessageDatabase(const std::string& problem) {
+  return "the message database '" +
+         ns::FileManager::defaultManager().hostPath(VexloUtils::kMessageDatabasePath) +
+         "' cannot be read: " + problem;
+}
+
 bool checkMessageDatabase(std::string* error) {
   auto problem = VexloUtils::messageDatabaseProblem();
   if (!problem) return true;
-  *error = "the message database '" +
-           ns::FileManager::defaultManager().hostPath(VexloUtils::kMessageDatabasePath) +
-           "' cannot be read: " + *problem;
+  *error = unreadableMessageDatabase(*problem);
   return false;
 }
 

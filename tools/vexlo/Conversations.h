@@ -13,6 +13,8 @@ namespace vexlo_cli {
 // True when the device's message database can be read; otherwise *error says why (missing,
 // corrupt, not a message database, locked).
 bool checkMessageDatabase(std::string* error);
+// "the message database '<host path>' cannot be read: <problem>".
+std::string unreadableMessageDatabase(const std::string& problem);
 
 // Reads the conversations of the running Messages process's device.
 std::vector<std::shared_ptr<ck::CKConversation>> deviceConversations();

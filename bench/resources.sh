@@ -23,13 +23,14 @@ echo "Building a device with a conversation of $n messages and one of a $long MB
 build/default/bench/bench_conversation "$device" "$n" "$long"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# Prints "seconds peak_MB" of one run.
+# Prints the wall time, the CPU time and the peak memory of one run.
 measure() {
   /usr/bin/time -v "$@" >"$work/out" 2>"$work/time.log" || { echo "failed: $*" >&2; tail -3 "$work/time.log" >&2; exit 1; }
   awk -F': ' '
     /Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i] }
+    /User time/ || /System time/ { cpu += $2 }
     /Maximum resident set size/ { kb = $2 }
-    END { printf "%.1f s, peak %.0f MB\n", s, kb / 1024 }' "$work/time.log"
+    END { printf "%.1f s (%.1f s of CPU), peak %.0f MB\n", s, cpu, kb / 1024 }' "$work/time.log"
 }
 
 echo "PDF of the $long MB message: $(measure "$vexlo" export Long --device "$device" --format pdf --name long --replace)"

@@ -49,7 +49,7 @@ bool fail(std::string* error, std::string message) {
 std::optional<std::string> findBackup(std::string folder, std::string* error) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (!isFolder(folder)) {
-    fail(error, "'" + folder + "' is not a folder");
+    fail(error, "'" + folder + (exists(folder) ? "' is not a folder" : "' does not exist"));
     return std::nullopt;
   }
   if (looksLikeBackup(folder)) return folder;

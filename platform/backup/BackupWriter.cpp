@@ -224,35 +224,37 @@ bool BackupWriter::write(const std::string& folder, std::string* error) const {
                        "BEGIN")) {
     return fail(error, "cannot create the manifest: " + (db ? db->errorMessage() : failure));
   }
-  sqlite::Statement insert(*db, "INSERT INTO Files VALUES (?, ?, ?, ?, ?)");
-  for (const Entry& entry : entries_) {
-    const std::string id = fileID(entry.domain, entry.relativePath);
-    std::string key;
-    if (!entry.folder) {
-      std::string stored = entry.contents;
-      if (encrypt) {
-        const std::string fileKey = backup::randomBytes(32);
-        key = littleEndian(entry.protectionClass) +
-              backup::wrapKey(keys.classKeys[entry.protectionClass], fileKey).value_or("");
-        stored = encrypted(fileKey, entry.contents);
+  {
+    sqlite::Statement insert(*db, "INSERT INTO Files VALUES (?, ?, ?, ?, ?)");
+    for (const Entry& entry : entries_) {
+      const std::string id = fileID(entry.domain, entry.relativePath);
+      std::string key;
+      if (!entry.folder) {
+        std::string stored = entry.contents;
+        if (encrypt) {
+          const std::string fileKey = backup::randomBytes(32);
+          key = littleEndian(entry.protectionClass) +
+                backup::wrapKey(keys.classKeys[entry.protectionClass], fileKey).value_or("");
+          stored = encrypted(fileKey, entry.contents);
+        }
+        fs::create_directories(fs::path(folder) / id.substr(0, 2), ec);
+        if (!spit(fs::path(folder) / id.substr(0, 2) / id, stored)) {
+          return fail(error, "cannot write the backup's file " + id);
+        }
       }
-      fs::create_directories(fs::path(folder) / id.substr(0, 2), ec);
-      if (!spit(fs::path(folder) / id.substr(0, 2) / id, stored)) {
-        return fail(error, "cannot write the backup's file " + id);
+      const std::string record =
+          archivedFile(entry.relativePath, static_cast<int64_t>(entry.contents.size()),
+                       entry.folder, entry.protectionClass, key);
+      insert.reset();
+      if (!insert.bind(1, id) || !insert.bind(2, entry.domain) ||
+          !insert.bind(3, entry.relativePath) ||
+          !insert.bind(4, int64_t{entry.folder ? kFlagFolder : kFlagFile}) ||
+          !insert.bindBlob(5, {reinterpret_cast<const uint8_t*>(record.data()), record.size()}) ||
+          insert.step() != sqlite::Statement::Step::Done) {
+        return fail(error, "cannot write the manifest: " + db->errorMessage());
       }
     }
-    const std::string record =
-        archivedFile(entry.relativePath, static_cast<int64_t>(entry.contents.size()), entry.folder,
-                     entry.protectionClass, key);
-    insert.reset();
-    if (!insert.bind(1, id) || !insert.bind(2, entry.domain) ||
-        !insert.bind(3, entry.relativePath) ||
-        !insert.bind(4, int64_t{entry.folder ? kFlagFolder : kFlagFile}) ||
-        !insert.bindBlob(5, {reinterpret_cast<const uint8_t*>(record.data()), record.size()}) ||
-        insert.step() != sqlite::Statement::Step::Done) {
-      return fail(error, "cannot write the manifest: " + db->errorMessage());
-    }
-  }
+  }  // the statement is finalized before the database closes
   if (!db->exec("COMMIT")) return fail(error, "cannot write the manifest: " + db->errorMessage());
   db.reset();
 

@@ -200,6 +200,9 @@ class Restorer {
 
   bool restoreFiles() {
     for (const Planned& entry : planned_) {
+      if (options_.cancelled && options_.cancelled()) {
+        return stop("the restore was interrupted; nothing was restored");
+      }
       std::string why;
       const int64_t before = result_.bytes;
       if (!restoreFile(entry, &why)) {
@@ -229,8 +232,9 @@ class Restorer {
       if (!key) return *why = "its key does not unwrap", false;
       cipher.emplace(CbcCipher::Direction::Decrypt, *key, false);
     }
+    // An empty file needs nothing from the backup, which may store nothing for it.
     Source source(*backup_.storedPath(entry.fileID));
-    if (!source.ok()) return *why = "missing from the backup", false;
+    if (!source.ok() && entry.file.size > 0) return *why = "missing from the backup", false;
 
     const std::string target = temporary_ + "/" + entry.devicePath;
     ns::Error error;
@@ -246,6 +250,9 @@ class Restorer {
     int64_t remaining = entry.file.size;
     std::string piece, plain;
     while (remaining > 0) {
+      if (options_.cancelled && options_.cancelled()) {
+        return stop("the restore was interrupted; nothing was restored");
+      }
       if (!source.read(&piece))
         return stop("cannot read the backup's file for " + entry.devicePath);
       if (piece.empty()) break;

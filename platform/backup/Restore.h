@@ -25,6 +25,9 @@ struct RestoreOptions {
   // each are done, as they are.
   std::function<void(int64_t files, int64_t bytes)> planned;
   std::function<void(int64_t files, int64_t bytes)> progress;
+  // Asked between pieces: true ends the restore as a failure that leaves nothing (an
+  // interrupt).
+  std::function<bool()> cancelled;
 };
 
 struct RestoreResult {

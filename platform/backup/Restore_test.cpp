@@ -188,6 +188,8 @@ TEST_P(RestoreTest, EveryFileTheProductReadsArrivesWholeAndNothingElse) {
 TEST_P(RestoreTest, FilesMissingOrCutShortAreListedAndTheRestIsRestored) {
   writeBackup(writer());
   fs::remove(stored("MediaDomain", "Library/SMS/Attachments/ab/01/IMG_0001.JPG"));
+  // An empty file is restored whether or not the backup stores anything for it.
+  fs::remove(stored("MediaDomain", "Library/SMS/Attachments/ab/01/empty.txt"));
   const fs::path wal = stored("HomeDomain", "Library/SMS/sms.db-wal");
   fs::resize_file(wal, fs::file_size(wal) - (encrypted() ? 16 : 1));
 
@@ -200,19 +202,36 @@ TEST_P(RestoreTest, FilesMissingOrCutShortAreListedAndTheRestIsRestored) {
           "var/mobile/Library/SMS/Attachments/ab/01/IMG_0001.JPG (missing from the backup)"}));
   EXPECT_FALSE(fs::exists(device / "var/mobile/Library/SMS/sms.db-wal"));
   EXPECT_EQ(slurp(device / "var/mobile/Library/SMS/sms.db"), contents[0].contents);
+  EXPECT_TRUE(fs::is_regular_file(device / "var/mobile/Library/SMS/Attachments/ab/01/empty.txt"));
   EXPECT_EQ(result.files, 6);
 }
 
-TEST_P(RestoreTest, AFullDiskLeavesNoDeviceAndNoTemporaryFolder) {
+TEST_P(RestoreTest, ARestoreEndedHalfWayLeavesNoDeviceAndNoTemporaryFolder) {
   writeBackup(writer());
   ns::FaultInjectingFileSystem full(ns::posixFileSystem());
   full.failWritesAfter(1 << 20, ENOSPC);
-  RestoreOptions options;
-  options.fileSystem = &full;
-  RestoreResult result = restore(options);
-  EXPECT_FALSE(result.restored);
-  EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
-  expectNothingWritten();
+  RestoreOptions fullDisk;
+  fullDisk.fileSystem = &full;
+  RestoreOptions interrupted;
+  int64_t restored = 0;
+  interrupted.progress = [&](int64_t files, int64_t) { restored = files; };
+  interrupted.cancelled = [&] { return restored > 0; };
+  struct {
+    const char* name;
+    const RestoreOptions& options;
+    const char* expected;
+  } cases[] = {
+      {"a full disk", fullDisk, "No space left on device"},
+      {"an interrupt after the first file", interrupted,
+       "the restore was interrupted; nothing was restored"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestoreResult result = restore(c.options);
+    EXPECT_FALSE(result.restored);
+    EXPECT_NE(result.error.find(c.expected), std::string::npos) << result.error;
+    expectNothingWritten();
+  }
 }
 
 struct BadInput {
@@ -312,9 +331,17 @@ TEST_P(RestoreTest, BadInputGetsOneClearLineAndWritesNothing) {
   }
 }
 
-TEST_P(RestoreTest, AWrongPasswordIsToldApart) {
-  if (!encrypted()) GTEST_SKIP() << "plain backups have no password";
-  writeBackup(writer());
+INSTANTIATE_TEST_SUITE_P(Forms, RestoreTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Encrypted" : "Plain"; });
+
+class EncryptedRestoreTest : public RestoreTest {};
+
+TEST_F(EncryptedRestoreTest, AWrongPasswordIsToldApart) {
+  backup_test::WriterOptions options;
+  options.password = kPassword;
+  backup_test::BackupWriter out(options);
+  out.addFile("HomeDomain", "Library/SMS/sms.db", "messages");
+  writeBackup(out);
   std::string error;
   auto backup = Backup::open(backupFolder, &error);
   ASSERT_TRUE(backup) << error;
@@ -322,9 +349,6 @@ TEST_P(RestoreTest, AWrongPasswordIsToldApart) {
   EXPECT_EQ(error, "wrong password for this backup");
   EXPECT_FALSE(backup->unlocked());
 }
-
-INSTANTIATE_TEST_SUITE_P(Forms, RestoreTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Encrypted" : "Plain"; });
 
 }  // namespace
 }  // namespace backup

@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -21,6 +22,31 @@ namespace {
 
 // A password is a line; anything longer than this is not one.
 constexpr size_t kMaxPasswordBytes = 4096;
+
+volatile std::sig_atomic_t interrupted = 0;
+void noteInterrupt(int) { interrupted = 1; }
+
+// While alive, an interrupt (Ctrl-C, a hang-up, a termination) is noted instead of ending the
+// process at once, so the echo is put back and the temporary folder removed. Without
+// SA_RESTART, a read of the terminal returns at once.
+class CatchInterrupts {
+ public:
+  CatchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = noteInterrupt;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &saved_[i]);
+  }
+  ~CatchInterrupts() {
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &saved_[i], nullptr);
+  }
+  CatchInterrupts(const CatchInterrupts&) = delete;
+  CatchInterrupts& operator=(const CatchInterrupts&) = delete;
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction saved_[3];
+};
 
 std::optional<std::string> passwordFromFile(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
@@ -87,7 +113,9 @@ int runRestore(const std::string& folder, const std::string& backupFolder,
       password = passwordFromFile(*passwordFile, &error);
       if (!password) return fail(error);
     } else if (isatty(STDIN_FILENO) == 1) {
+      CatchInterrupts catching;
       password = passwordFromTerminal();
+      if (interrupted) return fail("interrupted; nothing was restored");
       if (!password) return fail("no password given");
     } else {
       return fail("the backup is encrypted: give its password with --password-file FILE");
@@ -99,7 +127,9 @@ int runRestore(const std::string& folder, const std::string& backupFolder,
     if (unlocked != backup::Keybag::Unlock::Unlocked) return fail(error);
   }
 
+  CatchInterrupts catching;
   backup::RestoreOptions options;
+  options.cancelled = [] { return interrupted != 0; };
   options.planned = [&](int64_t files, int64_t bytes) {
     progress.step("Restoring " + filesText(files) + " (" + sizeText(bytes) + ")", bytes);
   };

@@ -26,11 +26,12 @@ class InjectionTest : public ::testing::Test {
   ~InjectionTest() override { ns::trustDeviceModules(false); }
   // Trusts the device's module NAME.dylib as a copy of the host file.
   void trust(const std::string& name, const fs::path& hostFile) {
-    ns::trustModule(std::string(kDynamicLibrariesFolder) + "/" + name + ".dylib", hostFile);
+    ns::trustModule((fs::path(kDynamicLibrariesFolder) / (name + ".dylib")).string(),
+                    hostFile.string());
   }
   void filter(const std::string& name, ns::Array bundles) {
     ASSERT_TRUE(ns::PropertyList::write(
-        std::string(kDynamicLibrariesFolder) + "/" + name + ".plist",
+        (fs::path(kDynamicLibrariesFolder) / (name + ".plist")).string(),
         ns::Dictionary{{"Filter", ns::Dictionary{{"Bundles", std::move(bundles)}}}},
         ns::PropertyList::Format::XML));
   }

@@ -111,8 +111,7 @@ void registerProcessActions(uintmax_t logStart) {
       *error = "cannot post '" + name + "'";
       return false;
     }
-    // The post reaches this process too; give it the time to come back round.
-    dispatch::runMainLoopUntil([] { return false; }, 0.2);
+    // The post reaches this process too: settling waits until it has been delivered.
     return settle();
   });
   registerAppAction("log", [logStart](const std::string&, std::string*) {
@@ -124,7 +123,7 @@ void registerProcessActions(uintmax_t logStart) {
   });
   registerAppAction("wait", [](const std::string& argument, std::string* error) {
     if (argument.empty()) {
-      if (settle()) return true;
+      if (settleWithTimers()) return true;
       *error = "the application did not settle in time";
       return false;
     }
@@ -134,8 +133,9 @@ void registerProcessActions(uintmax_t logStart) {
       *error = "wait takes a number of seconds, not '" + argument + "'";
       return false;
     }
-    dispatch::runMainLoopUntil([] { return false; }, seconds);
-    return true;
+    if (letTimePass(seconds)) return true;
+    *error = "the application did not settle in time";
+    return false;
   });
 }
 

@@ -18,6 +18,8 @@ using namespace screen;
 
 namespace {
 
+constexpr int64_t kMaxOrdinal = 100000;
+
 // Runs the action's work and then waits for what it started.
 bool act(const std::function<bool(std::string*)>& work, std::string* error) {
   auto settled = [error] {
@@ -36,14 +38,16 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-// Splits "LABEL@N" into the label and N (1 for a plain label).
+// Splits "LABEL@N" into the label and N (1 for a plain label); N is 0 when it is too large to
+// be an ordinal.
 std::pair<std::string, size_t> labelAndOrdinal(const std::string& argument) {
   auto at = argument.rfind('@');
   if (at != std::string::npos && at + 1 < argument.size()) {
     std::string digits = argument.substr(at + 1);
-    if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 6) {
-      size_t n = std::stoul(digits);
-      if (n > 0) return {argument.substr(0, at), n};
+    if (digits.find_first_not_of("0123456789") == std::string::npos) {
+      auto n = parseNumber(digits, kMaxOrdinal);
+      if (!n) return {argument.substr(0, at), 0};
+      if (*n > 0) return {argument.substr(0, at), static_cast<size_t>(*n)};
     }
   }
   return {argument, 1};
@@ -214,7 +218,10 @@ bool screenAction(const std::string& argument, std::string* error) {
       [&](std::string*) {
         auto model = readScreen();
         if (option == "--json") {
-          std::cout << toJson(model).dump(2) << std::endl;
+          // Device text may hold invalid UTF-8: it is replaced, as the text listing does.
+          std::cout << toJson(model).dump(2, ' ', false,
+                                          nlohmann::ordered_json::error_handler_t::replace)
+                    << std::endl;
         } else {
           std::cout << toText(model) << std::flush;
         }
@@ -231,7 +238,7 @@ bool screenshotAction(const std::string& argument, std::string* error) {
   }
   return act(
       [&](std::string* failure) {
-        if (!writeScreenshot(readScreen(), path, failure)) return false;
+        if (!writeScreenshot(path, failure)) return false;
         std::cout << path << std::endl;
         return true;
       },
@@ -249,9 +256,19 @@ bool tapAction(const std::string& argument, std::string* error) {
         auto model = readScreen();
         if (text.size() > 1 && text[0] == '#' &&
             text.find_first_not_of("0123456789", 1) == std::string::npos) {
-          return tapTag(model, std::stoll(text.substr(1)), failure);
+          auto tag = parseNumber(std::string_view(text).substr(1));
+          if (!tag) {
+            *failure = "the tag " + text + " is out of range";
+            return false;
+          }
+          return tapTag(model, *tag, failure);
         }
         auto [label, ordinal] = labelAndOrdinal(text);
+        if (ordinal == 0) {
+          *failure = "\"" + text.substr(text.rfind('@') + 1) + "\" is not an ordinal from 1 to " +
+                     std::to_string(kMaxOrdinal);
+          return false;
+        }
         auto targets = targetsLabelled(model, label);
         if (targets.size() < ordinal) {
           if (model.hud) {

@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev sqlite3
   libcairo2-dev libpango1.0-dev libpoppler-glib-dev poppler-utils
   libplist-dev libplist++-dev
+  libssl-dev
   libicu-dev
   libgdk-pixbuf-2.0-dev heif-gdk-pixbuf webp-pixbuf-loader libheif-examples
   libphonenumber-dev

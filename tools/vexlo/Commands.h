@@ -34,6 +34,12 @@ int runSetSetting(const std::string& folder, const std::string& key, const std::
 // the three formats, each by a process of its own.
 int runDemo(const std::string& folder, int64_t generatedMessages);
 
+// A phone's computer backup (plain, or encrypted with the password on the first line of
+// passwordFile or asked on the terminal) restored into the device folder, which must not exist or
+// be empty.
+int runRestore(const std::string& folder, const std::string& backupFolder,
+               const std::optional<std::string>& passwordFile);
+
 // Parses "text", "csv", "pdf" / "newest", "oldest".
 std::optional<int64_t> parseFileFormat(const std::string& text);
 std::optional<int64_t> parseOrder(const std::string& text);

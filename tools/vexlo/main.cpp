@@ -77,6 +77,14 @@ int main(int argc, char** argv) {
   appCommand->add_option("--system-version", systemVersion, "the system version (7.0 to 17.x)");
   appCommand->add_option("--script", script, "read the actions from this file");
 
+  std::string backupFolder, passwordFile;
+  auto* restore = app.add_subcommand(
+      "restore", "make a phone's computer backup (plain or encrypted) into the device folder");
+  deviceFlag(restore);
+  restore->add_option("backup", backupFolder, "the backup's folder")->required();
+  restore->add_option("--password-file", passwordFile,
+                      "an encrypted backup's password, on the file's first line");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -90,6 +98,11 @@ int main(int argc, char** argv) {
     if (appCommand->count("--system-version") > 0) appOptions.systemVersion = systemVersion;
     if (appCommand->count("--script") > 0) appOptions.script = script;
     return runApp(folder, appOptions);
+  }
+  if (*restore) {
+    std::optional<std::string> password;
+    if (restore->count("--password-file") > 0) password = passwordFile;
+    return runRestore(folder, backupFolder, password);
   }
   if (*springboard) return runSpringBoard(folder);
   if (*conversations) return runConversations(folder, json);

@@ -1,5 +1,6 @@
 #include "tools/vexlo/ScreenActions.h"
 
+#include <cctype>
 #include <iostream>
 
 #include "platform/device/Process.h"
@@ -59,12 +60,25 @@ struct Target {
   std::function<bool()> tap;
 };
 
+// Whether a control's label is the one asked for: the same text, or, when not exact, the same
+// letters in any case (a picture named "action" answers "Action" too).
+bool sameLabel(const std::string& shown, const std::string& asked, bool exact) {
+  if (exact || shown.size() != asked.size()) return shown == asked;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(shown[i])) !=
+        std::tolower(static_cast<unsigned char>(asked[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Everything tappable on the screen with that label, in reading order.
-std::vector<Target> targetsLabelled(const Model& model, const std::string& label) {
+std::vector<Target> targetsLabelled(const Model& model, const std::string& label, bool exact) {
   std::vector<Target> found;
   if (model.alert) {
     for (size_t i = 0; i < model.alert->actions.size(); ++i) {
-      if (model.alert->actions[i] != label) continue;
+      if (!sameLabel(model.alert->actions[i], label, exact)) continue;
       auto tap = model.alert->tap;
       found.push_back({"action " + label, true, [tap, i] { return tap(i); }});
     }
@@ -73,7 +87,7 @@ std::vector<Target> targetsLabelled(const Model& model, const std::string& label
   if (model.hud) return found;
   auto addBar = [&](const std::vector<BarButton>& buttons, const char* where) {
     for (const auto& button : buttons) {
-      if (button.label != label) continue;
+      if (!sameLabel(button.label, label, exact)) continue;
       auto item = button.item;
       found.push_back(
           {std::string(where) + " " + label, button.enabled, [item] { return item->tap(); }});
@@ -81,7 +95,7 @@ std::vector<Target> targetsLabelled(const Model& model, const std::string& label
   };
   if (model.navigation) {
     addBar(model.navigation->left, "bar button");
-    if (model.navigation->back == label) {
+    if (model.navigation->back && sameLabel(*model.navigation->back, label, exact)) {
       auto navigation = model.navigation->controller;
       found.push_back({"back button " + label, true, [navigation] {
                          return navigation->popViewControllerAnimated(true) != nullptr;
@@ -90,7 +104,7 @@ std::vector<Target> targetsLabelled(const Model& model, const std::string& label
     addBar(model.navigation->right, "bar button");
   }
   for (const auto& button : model.buttons) {
-    if (button.label != label) continue;
+    if (!sameLabel(button.label, label, exact)) continue;
     auto control = button.button;
     found.push_back({"button " + label, button.enabled && button.alpha > 0.01,
                      [control] { return control->tap(); }});
@@ -98,7 +112,7 @@ std::vector<Target> targetsLabelled(const Model& model, const std::string& label
   if (model.sections) {
     for (const auto& section : *model.sections) {
       for (const auto& row : section.rows) {
-        if (row.text != label) continue;
+        if (!sameLabel(row.text, label, exact)) continue;
         auto table = model.table;
         auto path = row.path;
         found.push_back(
@@ -108,7 +122,7 @@ std::vector<Target> targetsLabelled(const Model& model, const std::string& label
   }
   addBar(model.toolbar, "toolbar button");
   for (size_t i = 0; i < model.tabs.size(); ++i) {
-    if (model.tabs[i] != label) continue;
+    if (!sameLabel(model.tabs[i], label, exact)) continue;
     auto tabs = model.tabBar;
     found.push_back({"tab " + label, true, [tabs, i] {
                        tabs->setSelectedIndex(i);
@@ -269,7 +283,8 @@ bool tapAction(const std::string& argument, std::string* error) {
                      std::to_string(kMaxOrdinal);
           return false;
         }
-        auto targets = targetsLabelled(model, label);
+        auto targets = targetsLabelled(model, label, true);
+        if (targets.empty()) targets = targetsLabelled(model, label, false);
         if (targets.size() < ordinal) {
           if (model.hud) {
             *failure =

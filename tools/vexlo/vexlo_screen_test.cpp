@@ -161,11 +161,16 @@ TEST_F(VexloScreenTest, BarButtonsGiveTheirStateAndALongPressOpensTheBalloonsMen
     EXPECT_TRUE(button.contains("enabled")) << button;
   }
 
-  Outcome menu = app("messages", "open Ann Example\nlong-press 19\nscreen --json\n");
+  // On 13 the tweak's button is the picture "action"; tap takes the label in any case.
+  Outcome menu = app("messages",
+                     "open Ann Example\nlong-press 19\nscreen --json\ntap Cancel\ntap Action\n"
+                     "screen --json\n");
   ASSERT_EQ(menu.status, 0) << menu.err;
-  auto sheet = screens(menu.out).at(0)["alert"];
-  EXPECT_EQ(sheet["style"], "sheet");
-  EXPECT_EQ(sheet["actions"], nlohmann::json({"Copy", "More...", "Cancel"}));
+  auto sheets = screens(menu.out);
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[0]["alert"]["style"], "sheet");
+  EXPECT_EQ(sheets[0]["alert"]["actions"], nlohmann::json({"Copy", "More...", "Cancel"}));
+  EXPECT_EQ(sheets[1]["alert"]["actions"][0], "Select All");
   Outcome none = app("messages", "open Ann Example\nlong-press 999\n");
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.err.find("no chat item 999"), std::string::npos) << none.err;

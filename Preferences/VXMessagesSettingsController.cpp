@@ -139,6 +139,7 @@ void registerVXMessagesSettingsController() {
         objc::registerClass("VXMessagesSettingsController", "KBMiscSettingsViewController");
     defineMethods(cls);
     VexloSettingsBundle::defineDecorations(cls, /*customBackButton=*/true);
+    VexloSettingsBundle::defineSettingsReader(cls);
     prefs::registerControllerClass("VXMessagesSettingsController",
                                    [] { return std::make_shared<VXMessagesSettingsController>(); });
   });

@@ -50,6 +50,22 @@ std::string copyRightText(int64_t year) {
                               version.empty() ? std::string("(unknown version)") : version, year);
 }
 
+void defineSettingsReader(objc::Class* cls) {
+  cls->define("readPreferenceValue:", [cls](const objc::id& self, std::string_view cmd,
+                                            const objc::Args& args) {
+    auto specifier = args.empty() ? nullptr : objc::as<prefs::PSSpecifier>(args[0]);
+    if (specifier) {
+      const ns::Value domain = specifier->propertyForKey("defaults");
+      const ns::Value missing = VexloSettings::valueWhenMissing(specifier->key());
+      if (domain.string() && *domain.string() == "com.kelbrin.vexlo" && !missing.isNull())
+        specifier->setProperty(missing, "default");
+    }
+    // The kit reads the stored value, else that default, and turns it round for a
+    // "negate" control.
+    return objc::sendSuper(self, cls, cmd, args);
+  });
+}
+
 void defineDecorations(objc::Class* cls, bool customBackButton) {
   cls->define("hasCustomNavigationBarColor",
               [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(true); });

@@ -38,6 +38,10 @@ std::string copyRightText(int64_t year);
 // "customBackButton" (a "Vexlo" picture button before system 11, none from 11 on).
 void defineDecorations(objc::Class* cls, bool customBackButton);
 
+// Defines "readPreferenceValue:" on a page class: a settings key the file lacks shows what the
+// app reads for it (VexloSettings::valueWhenMissing), so that the page shows what the app will do.
+void defineSettingsReader(objc::Class* cls);
+
 // Registers the bundle's classes (pages and cells) with the Settings app. Idempotent.
 void registerClasses();
 

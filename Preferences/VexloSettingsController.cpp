@@ -193,6 +193,7 @@ void registerVexloSettingsController() {
         objc::registerClass("VexloSettingsController", "KBMiscSettingsViewController");
     defineMethods(cls);
     VexloSettingsBundle::defineDecorations(cls, /*customBackButton=*/false);
+    VexloSettingsBundle::defineSettingsReader(cls);
     prefs::registerControllerClass("VexloSettingsController",
                                    [] { return std::make_shared<VexloSettingsController>(); });
   });

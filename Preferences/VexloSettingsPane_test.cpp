@@ -224,6 +224,65 @@ TEST_F(PaneTest, MessagesPageFollowsItsSwitchAndWritesThroughTheRootPage) {
   EXPECT_TRUE(settingsOnDisk()[kVexloDefaultDateSortOrderKey].integer().has_value());
 }
 
+// The value a list row shows, as the title that its page lists for the stored value.
+std::string shownTitle(prefs::PSListController& page, const std::string& id) {
+  auto path = page.indexPathForSpecifier(page.specifierForID(id));
+  if (!path) return "(no row " + id + ")";
+  auto cell = page.tableView()->cellForRowAtIndexPath(*path);
+  return cell && cell->detailTextLabel() ? cell->detailTextLabel()->text() : "(no cell)";
+}
+
+// The title of what the app reads for that key, from the page's own list of titles.
+std::string titleOfReadValue(prefs::PSListController& page, const std::string& id, uint64_t read) {
+  auto specifier = page.specifierForID(id);
+  const ns::Value valuesValue = specifier->propertyForKey("validValues");
+  const ns::Value titlesValue = specifier->propertyForKey("validTitles");
+  const ns::Array* values = valuesValue.array();
+  const ns::Array* titles = titlesValue.array();
+  for (size_t i = 0; values && titles && i < values->size(); ++i) {
+    if (static_cast<uint64_t>((*values)[i].integerValue()) == read) return *(*titles)[i].string();
+  }
+  return "(no title for " + std::to_string(read) + ")";
+}
+
+TEST_F(PaneTest, EveryPageShowsWhatTheAppReadsWhetherAKeyIsStoredOrMissing) {
+  struct Case {
+    ns::Dictionary file;
+    std::string format, order;
+  } cases[] = {
+      // Missing keys: the app reads CSV and oldest first, so the page shows that.
+      {{{kVexloEnabledKey, true}, {kVexloEnabledMessagesKey, true}}, "CSV", "Oldest First"},
+      {{{kVexloEnabledKey, true},
+        {kVexloEnabledMessagesKey, true},
+        {kVexloDefaultFileFormatKey, 1},
+        {kVexloDefaultDateSortOrderKey, 1}},
+       "PDF",
+       "Newest First"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    ASSERT_TRUE(ns::PropertyList::write(kSettingsFile, c.file, ns::PropertyList::Format::Binary));
+    VexloSettings::sharedSettings().loadSettings();
+    VexloSettings app;
+    auto root = showRoot();
+    auto phone = root->specifierForID("VexloEnabledPhone");
+    ASSERT_TRUE(phone);
+    EXPECT_EQ(objc::send(root, "readPreferenceValue:", {objc::box(phone)}).boolValue(),
+              app.isVexloEnabledPhone());
+    root->selectSpecifier(root->specifierForID("Messages"));
+    dispatch::runMainQueueUntilIdle();
+    auto messages =
+        std::dynamic_pointer_cast<VXMessagesSettingsController>(navigation->topViewController());
+    ASSERT_TRUE(messages);
+    EXPECT_EQ(shownTitle(*messages, "FileFormat"), c.format);
+    EXPECT_EQ(shownTitle(*messages, "FileFormat"),
+              titleOfReadValue(*messages, "FileFormat", app.msgDefaultFileFormat()));
+    EXPECT_EQ(shownTitle(*messages, "DateOrder"), c.order);
+    EXPECT_EQ(shownTitle(*messages, "DateOrder"),
+              titleOfReadValue(*messages, "DateOrder", app.msgDefaultDateSortOrder()));
+  }
+}
+
 TEST_F(PaneTest, VersionFooterTakesThePackageVersionElseTheBundles) {
   auto root = showRoot();
   auto footer = [&] {

@@ -5,7 +5,10 @@
 // The attachments refer to a pool of 40 files written beside the database, as a conversation
 // that sends the same files again and again would: the PDF report decodes each file once.
 //
-//   bench_conversation DEVICE N
+// With LONG_MB, it also adds the conversation "Long": one message of LONG_MB megabytes of
+// sentences in one paragraph, as a pasted book or log would be.
+//
+//   bench_conversation DEVICE N [LONG_MB]
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -80,11 +83,12 @@ std::string picture(int seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: bench_conversation DEVICE N\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: bench_conversation DEVICE N [LONG_MB]\n");
     return 2;
   }
   const int64_t count = std::strtoll(argv[2], nullptr, 10);
+  const int64_t longMegabytes = argc == 4 ? std::strtoll(argv[3], nullptr, 10) : 0;
   ns::Error error;
   device::ProcessOptions options;
   options.bundleIdentifier = "com.apple.MobileSMS";
@@ -169,6 +173,17 @@ int main(int argc, char** argv) {
                                 : static_cast<size_t>(36 + random.below(4));
       writer->addAttachment(row, pool[file]);
     }
+  }
+  if (longMegabytes > 0) {
+    int64_t longChat = writer->addChat("iMessage;-;+15550109999", "+15550109999", "iMessage",
+                                       ck::kChatStyleOneToOne, {handles[0]}, "Long");
+    std::string& text = *message.text;
+    text.clear();
+    while (static_cast<int64_t>(text.size()) < longMegabytes * 1024 * 1024) sentence(random, text);
+    message.guid = "BE000000-0000-4000-8000-L0NG00000000";
+    message.handle = handles[0];
+    message.isFromMe = false;
+    if (writer->addMessage(longChat, message) <= 0) return 1;
   }
   if (!writer->commit()) return 1;
   return 0;

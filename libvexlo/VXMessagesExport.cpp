@@ -29,7 +29,7 @@ std::string VXReportBaseName(const std::string& conversationName,
   return "Messages";
 }
 
-ns::Dictionary VXMessagesReportRequest(const ns::Array& records, const std::string& baseName) {
+ns::Dictionary VXMessagesReportRequest(const ns::Value& records, const std::string& baseName) {
   const int64_t fileFormat = VexloUtils::defaultFileFormat();
   return ns::Dictionary{{"FILE_FORMAT", fileFormat},
                         {"APP_TYPE", static_cast<int64_t>(0)},
@@ -38,18 +38,14 @@ ns::Dictionary VXMessagesReportRequest(const ns::Array& records, const std::stri
                         {"FILE_NAME", VexloUtils::defaultFileName(baseName, 0, fileFormat)}};
 }
 
-std::optional<VXGatheredReport> VXGatherConversation(const ck::CKConversation& conversation,
-                                                     const std::vector<std::string>& excludedGuids,
-                                                     const std::string& baseName) {
-  std::optional<VXGatheredReport> gathered;
-  VexloUtils::allMessagesForConversation(
-      conversation, excludedGuids,
-      [&](const ns::Array& records, bool hasAttachments, bool hasMultiMediaAttachments) {
-        if (records.empty()) return;
-        gathered = VXGatheredReport{VXMessagesReportRequest(records, baseName), hasAttachments,
-                                    hasMultiMediaAttachments};
-      });
-  return gathered;
+std::optional<VXGatheredReport> VXGatherConversation(
+    const std::shared_ptr<const ck::CKConversation>& conversation,
+    const std::vector<std::string>& excludedGuids, const std::string& baseName) {
+  auto survey = VexloUtils::surveyConversation(conversation, excludedGuids);
+  if (!survey || survey->records->recordCount() == 0) return std::nullopt;
+  return VXGatheredReport{
+      VXMessagesReportRequest(ns::Value(std::shared_ptr<ns::Object>(survey->records)), baseName),
+      survey->hasAttachments, survey->hasMultiMediaAttachments};
 }
 
 std::shared_ptr<VXReportGenerationViewController> VXMessagesReportScreen(

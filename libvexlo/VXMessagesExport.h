@@ -22,7 +22,7 @@ std::string VXReportBaseName(const std::string& conversationName,
 // The request the Messages integration builds: "FILE_FORMAT" (the Messages default format),
 // "APP_TYPE" 0, "COLUMNS" "Name", "Text", "Date", "RECORDS", and "FILE_NAME", a base name free in
 // the report folder. Reads the report folder: call it off the main thread when it may be slow.
-ns::Dictionary VXMessagesReportRequest(const ns::Array& records, const std::string& baseName);
+ns::Dictionary VXMessagesReportRequest(const ns::Value& records, const std::string& baseName);
 
 // A request with what the report screen must know about its attachments.
 struct VXGatheredReport {
@@ -31,12 +31,13 @@ struct VXGatheredReport {
   bool hasMultiMediaAttachments = false;
 };
 
-// The select-all road: the whole conversation read from the message database, minus the
-// excluded message GUIDs. Nothing when the database gives no records. Blocks: run it on a
-// background queue.
-std::optional<VXGatheredReport> VXGatherConversation(const ck::CKConversation& conversation,
-                                                     const std::vector<std::string>& excludedGuids,
-                                                     const std::string& baseName);
+// The select-all road: the whole conversation in the message database, minus the excluded
+// message GUIDs, counted; its "RECORDS" is a counted source that reads the records when the report
+// is written (VXReportsRecordSource.h), not an array of them. Nothing when the database gives no
+// records or cannot be read. Blocks: run it on a background queue.
+std::optional<VXGatheredReport> VXGatherConversation(
+    const std::shared_ptr<const ck::CKConversation>& conversation,
+    const std::vector<std::string>& excludedGuids, const std::string& baseName);
 
 // A new report screen (grouped) configured with the gathered request, the attachment flags and
 // application type 0, ready to be pushed. Main thread.

@@ -39,7 +39,8 @@ TEST(VXMessagesExport, TheRequestHasTheFiveEntriesAndAFreeName) {
 
 TEST(VXMessagesExport, AMissingMessageDatabaseGathersNothing) {
   device::TemporaryDevice device{{device::kMessages, "13.0", std::nullopt, 2.0}};
-  ck::CKConversation conversation(ck::CKChat{{"iMessage;-;+15551234567"}}, {});
+  auto conversation = std::make_shared<ck::CKConversation>(
+      ck::CKChat{{"iMessage;-;+15551234567"}}, std::vector<std::shared_ptr<ck::CKEntity>>{});
   EXPECT_FALSE(VXGatherConversation(conversation, {}, "Ann").has_value());
 }
 

@@ -7,6 +7,7 @@
 #include "libvexlo/VXReportGenerationScreen.h"
 #include "libvexlo/VXReportGenerationViewController.h"
 #include "libvexlo/VXReportsGenerator.h"
+#include "libvexlo/VXReportsRecordSource.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "libvexlo/VexloUtilsHud.h"
 #include "libvexlo/VexloUtilsStorage.h"
@@ -145,6 +146,9 @@ void VXReportGenerationViewController::startGeneration(bool replace) {
   dispatch::globalQueue().async([screen = me(), request, name, newestFirst, replace]() mutable {
     if (const ns::Array* records = request["RECORDS"].array()) {
       request.set("RECORDS", VXRecordsInDateOrder(*records, newestFirst));
+    } else if (auto counted = request["RECORDS"].objectAs<VXCountedRecordSource>()) {
+      request.set("RECORDS",
+                  ns::Value(std::shared_ptr<ns::Object>(counted->inDateOrder(newestFirst))));
     }
     std::optional<std::string> path;
     std::optional<ns::Error> error;

@@ -6,6 +6,7 @@
 #include "libvexlo/VXReportGenerationCells.h"
 #include "libvexlo/VXReportGenerationScreen.h"
 #include "libvexlo/VXReportsGenerator.h"
+#include "libvexlo/VXReportsRecordSource.h"
 #include "libvexlo/VexloSettings.h"
 #include "libvexlo/VexloUtilsHud.h"
 #include "libvexlo/VexloUtilsImages.h"
@@ -175,8 +176,7 @@ std::string VXReportGenerationViewController::headerFor(int64_t section) const {
 
 std::string VXReportGenerationViewController::footerFor(int64_t section) const {
   if (section != 0) return "";
-  const ns::Array* records = request_["RECORDS"].array();
-  const int64_t count = records ? static_cast<int64_t>(records->size()) : 0;
+  const int64_t count = VXRecordCount(request_["RECORDS"]);
   return ns::stringWithFormat("%@ %ld %@", localized("You have selected"), count,
                               localized("records."));
 }

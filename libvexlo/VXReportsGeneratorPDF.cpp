@@ -1,6 +1,7 @@
 // The PDF writer: a title block, a heading row over a rule, then one row of cells per record in
-// 250-point columns; text wraps in its column, attachments show as thumbnails, pages break at the
-// bottom limit and every page with a cell carries its number.
+// columns within the margins (VXReportsGeneratorPDFRows.h); text wraps in its column, attachments
+// show as thumbnails, rows move to the next page whole and every page with a cell carries its
+// number.
 #include <algorithm>
 #include <thread>
 
@@ -9,6 +10,7 @@
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VXReportsGeneratorPDFCells.h"
+#include "libvexlo/VXReportsGeneratorPDFRows.h"
 #include "libvexlo/VXReportsGeneratorPDFShaping.h"
 #include "libvexlo/VXReportsRecordSource.h"
 #include "libvexlo/VexloUtilsFiles.h"
@@ -30,17 +32,15 @@ using graphics::UIFont;
 
 namespace {
 
-constexpr double kPageWidth = 762;
-constexpr double kPageHeight = 792;
-constexpr double kTop = 50;
+constexpr double kPageWidth = kVXPDFPageWidth;
+constexpr double kPageHeight = kVXPDFPageHeight;
+constexpr double kTop = kVXPDFTop;
 constexpr double kHeaderX = 110;
 constexpr double kContentWidth = 662;
 constexpr double kTitleWidth = 250;
 constexpr double kGapAfterHeader = 30;
-constexpr double kColumnWidth = 250;
-constexpr double kColumnLeft = 50;
-constexpr double kRowGap = 10;
-constexpr double kBottomLimit = 692;
+// The first row starts this far below the heading rule, clear of its 2-point stroke.
+constexpr double kGapBelowRule = 6;
 constexpr double kPageNumberTop = 720;
 constexpr double kPageNumberAreaHeight = 72;
 constexpr const char* kWebAddress = "https://vexlo.app";
@@ -50,69 +50,6 @@ const CGRect kPageBounds = CGRect::make(0, 0, kPageWidth, kPageHeight);
 std::string localized(std::string_view text) {
   return ns::Bundle::mainBundle().localizedString(text);
 }
-
-// Lays out the rows of one report. Text cells taller than a whole page are split between lines
-// over as many pages as they need, so nothing of a long message is lost.
-class RowLayout {
- public:
-  RowLayout(VXReportsGenerator& generator, graphics::PDFContext& context, double y)
-      : generator_(generator), context_(context), y_(y) {}
-
-  void addRow(VXPDFCellMaker& cells, VXPDFShaping::Row& contents) {
-    double x = 0;
-    double tallest = 0;
-    for (VXPDFCellContent& content : contents) {
-      VXPDFCell cell = cells.finish(content);
-      CGSize size = cell.size();
-      if (size.height + y_ > kBottomLimit) newPage();
-      if (cell.text && size.height > kBottomLimit - kTop) {
-        size.height = drawSplit(*cell.text, x + kColumnLeft);
-      } else {
-        numberPage();
-        CGPoint origin{x + kColumnLeft, y_};
-        if (cell.text) cell.text->draw(context_, origin);
-        if (cell.image) context_.drawImage(*cell.image, CGRect{origin, size});
-      }
-      x += kColumnWidth;
-      tallest = std::max(tallest, size.height);
-    }
-    y_ += tallest + kRowGap;
-  }
-
- private:
-  void newPage() {
-    context_.beginPage(kPageBounds);
-    y_ = kTop;
-    ++pageNumber_;
-  }
-  // The number goes on a page once, when the page receives its first cell.
-  void numberPage() {
-    if (numberedPage_ == pageNumber_) return;
-    generator_.drawPageNumber(context_, pageNumber_);
-    numberedPage_ = pageNumber_;
-  }
-  // Draws the text from the top of the current (fresh) page on, page after page; returns the
-  // height of its last part, which stays on the current page.
-  double drawSplit(const graphics::TextLayout& text, double x) {
-    const size_t count = text.lines().size();
-    size_t first = 0;
-    for (;;) {
-      size_t end = first + 1;  // at least one line per page, so the loop always advances
-      while (end < count && y_ + text.heightOfLines(first, end + 1) <= kBottomLimit) ++end;
-      numberPage();
-      text.drawLines(context_, {x, y_}, first, end);
-      if (end >= count) return text.heightOfLines(first, end);
-      first = end;
-      newPage();
-    }
-  }
-
-  VXReportsGenerator& generator_;
-  graphics::PDFContext& context_;
-  double y_;
-  int64_t pageNumber_ = 1;
-  int64_t numberedPage_ = 0;
-};
 
 }  // namespace
 
@@ -174,12 +111,13 @@ std::optional<ns::Error> VXReportsGenerator::generatePDFReport(const std::string
   y += size.height + kGapAfterHeader;
 
   const UIFont headingFont = UIFont::fontWithName("Helvetica-Bold", 16);
-  if (const ns::Array* headings = columns.array()) {
-    double x = 0;
-    for (const ns::Value& heading : *headings) {
-      const std::string text = heading.description();
-      drawString(*context, text, {x + kColumnLeft, y}, kColumnWidth, headingFont, wrap);
-      x += kColumnWidth;
+  const ns::Array* headings = columns.array();
+  const std::vector<VXPDFColumn> frames =
+      VXPDFColumns(reportFormat->fields, headings ? headings->size() : 0);
+  if (headings) {
+    for (size_t i = 0; i < headings->size(); ++i) {
+      const std::string text = (*headings)[i].description();
+      drawString(*context, text, {frames[i].x, y}, frames[i].width, headingFont, wrap);
       size = sizeForString(text, headingFont, kContentWidth, wrap);
     }
   }
@@ -194,15 +132,19 @@ std::optional<ns::Error> VXReportsGenerator::generatePDFReport(const std::string
 
   // The date pattern is set after the generation line has been formatted with styles.
   VXReportDateText dates;
-  VXPDFCellMaker cells(cellFont, kColumnWidth, dates);
-  RowLayout rows(*this, *context, y);
+  VXPDFCellMaker cells(cellFont, kVXPDFColumnWidth, dates);
+  VXPDFRowLayout rows(*context, frames, y + kGapBelowRule,
+                      [this](graphics::PDFContext& c, int64_t page) { drawPageNumber(c, page); });
   // Texts are shaped on the other cores while this thread reads the records and draws the rows
   // in order. Drawing is the longest part: a shaping thread on its core would only take turns
   // with it.
   int64_t written = 0;
   VXPDFShaping shaping(cells, std::max(2u, std::thread::hardware_concurrency()) - 1);
   const VXPDFShaping::Draw draw = [&](VXPDFShaping::Row& row) {
-    rows.addRow(cells, row);
+    std::vector<VXPDFCell> finished;
+    finished.reserve(row.size());
+    for (VXPDFCellContent& content : row) finished.push_back(cells.finish(content));
+    rows.addRow(std::move(finished));
     VXProgress::tick(++written);
   };
   ns::Error readError;
@@ -211,8 +153,9 @@ std::optional<ns::Error> VXReportsGenerator::generatePDFReport(const std::string
       [&](const ns::Dictionary& record) {
         VXPDFShaping::Row row;
         row.reserve(reportFormat->fields.size());
-        for (const std::string& field : reportFormat->fields) {
-          row.push_back(cells.take(record, field, record.get(field)));
+        for (size_t i = 0; i < reportFormat->fields.size(); ++i) {
+          const std::string& field = reportFormat->fields[i];
+          row.push_back(cells.take(record, field, record.get(field), frames[i].width));
         }
         shaping.add(std::move(row), draw);
         return true;

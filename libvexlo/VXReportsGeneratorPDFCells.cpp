@@ -2,6 +2,7 @@
 
 #include "libvexlo/VXLog.h"
 #include "libvexlo/VXReportFormat.h"
+#include "libvexlo/VXReportsGeneratorPDFLongText.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "libvexlo/VexloUtilsImages.h"
 
@@ -9,6 +10,7 @@ using Kind = VXPDFCellContent::Kind;
 
 graphics::CGSize VXPDFCell::size() const {
   if (text) return text->size();
+
   if (image) return image->size();
   return {};
 }
@@ -17,8 +19,9 @@ VXPDFCellMaker::VXPDFCellMaker(const graphics::UIFont& font, double width, VXRep
     : font_(font), width_(width), dates_(dates) {}
 
 VXPDFCellContent VXPDFCellMaker::take(const ns::Dictionary& record, const std::string& field,
-                                      const ns::Value* value) {
+                                      const ns::Value* value, double width) {
   VXPDFCellContent content;
+  content.width = width > 0 ? width : width_;
   if (!value) return content;
   if (field == kVXDateField) {
     content.text = dates_.text(*value);
@@ -36,13 +39,15 @@ VXPDFCellContent VXPDFCellMaker::take(const ns::Dictionary& record, const std::s
   } else if (value->isNumber()) {
     content.text = value->description();
   }
-  if (!content.text.empty()) content.kind = Kind::Text;
+  if (!content.text.empty()) {
+    content.kind = content.text.size() > kVXPDFLongTextBytes ? Kind::LongText : Kind::Text;
+  }
   return content;
 }
 
 void VXPDFCellMaker::shape(VXPDFCellContent& content) const {
   if (content.kind == Kind::Text) {
-    content.layout = graphics::TextLayout::portable(content.text, font_, width_);
+    content.layout = graphics::TextLayout::portable(content.text, font_, content.width);
   }
 }
 
@@ -51,23 +56,26 @@ VXPDFCell VXPDFCellMaker::finish(VXPDFCellContent& content) {
     case Kind::Empty:
       return {};
     case Kind::Text:
-      if (content.layout) return {std::move(content.layout), nullptr};
-      return {graphics::cachedTextLayout(content.text, font_, width_,
+      if (content.layout) return {std::move(content.layout), nullptr, nullptr};
+      return {graphics::cachedTextLayout(content.text, font_, content.width,
                                          graphics::NSLineBreakMode::ByWordWrapping),
-              nullptr};
+              nullptr, nullptr};
+    case Kind::LongText:
+      return {nullptr, nullptr,
+              std::make_shared<VXPDFLongText>(std::move(content.text), font_, content.width)};
     case Kind::ImageFile:
-      return {nullptr, attachmentThumbnail(content.text, false)};
+      return {nullptr, attachmentThumbnail(content.text, false), nullptr};
     case Kind::PDFFile:
-      return {nullptr, attachmentThumbnail(content.text, true)};
+      return {nullptr, attachmentThumbnail(content.text, true), nullptr};
     case Kind::Image:
-      return {nullptr, std::move(content.image)};
+      return {nullptr, std::move(content.image), nullptr};
   }
   return {};
 }
 
 VXPDFCell VXPDFCellMaker::cell(const ns::Dictionary& record, const std::string& field,
-                               const ns::Value* value) {
-  VXPDFCellContent content = take(record, field, value);
+                               const ns::Value* value, double width) {
+  VXPDFCellContent content = take(record, field, value, width);
   shape(content);
   return finish(content);
 }

@@ -17,17 +17,25 @@
 #include "platform/graphics/UIImage.h"
 
 class VXReportDateText;
+class VXPDFLongText;
+
+// Texts longer than this are laid out piece by piece as they are drawn (VXPDFLongText), never
+// whole: a layout holds several times its text's size.
+inline constexpr size_t kVXPDFLongTextBytes = 64 * 1024;
 
 struct VXPDFCell {
   std::shared_ptr<const graphics::TextLayout> text;  // or
-  std::shared_ptr<graphics::UIImage> image;          // or neither: an empty cell
+  std::shared_ptr<graphics::UIImage> image;          // or
+  std::shared_ptr<VXPDFLongText> longText;           // or none: an empty cell
+  // The size of text and image cells; a long text's height is known only once it is drawn.
   graphics::CGSize size() const;
 };
 
 // A cell's content, out of its record.
 struct VXPDFCellContent {
-  enum class Kind { Empty, Text, ImageFile, PDFFile, Image } kind = Kind::Empty;
+  enum class Kind { Empty, Text, LongText, ImageFile, PDFFile, Image } kind = Kind::Empty;
   std::string text;  // the text, or the attachment's path
+  double width = 0;  // of the column
   std::shared_ptr<graphics::UIImage> image;
   // Set by shape() for text that shaped words can lay out.
   std::shared_ptr<const graphics::TextLayout> layout;
@@ -39,16 +47,18 @@ class VXPDFCellMaker {
   VXPDFCellMaker(const graphics::UIFont& font, double width, VXReportDateText& dates);
 
   // The content of a field's value in a record; value is null for a field the record lacks.
-  // On the thread that reads the records (it uses the report's date texts).
+  // Text wraps within width (the maker's width when 0). On the thread that reads the records (it
+  // uses the report's date texts).
   VXPDFCellContent take(const ns::Dictionary& record, const std::string& field,
-                        const ns::Value* value);
+                        const ns::Value* value, double width = 0);
   // Shapes the content's text when shaped words can lay it out. On any thread.
   void shape(VXPDFCellContent& content) const;
   // The finished cell. On the drawing thread.
   VXPDFCell finish(VXPDFCellContent& content);
 
   // All three steps at once, on one thread.
-  VXPDFCell cell(const ns::Dictionary& record, const std::string& field, const ns::Value* value);
+  VXPDFCell cell(const ns::Dictionary& record, const std::string& field, const ns::Value* value,
+                 double width = 0);
 
  private:
   std::shared_ptr<graphics::UIImage> attachmentThumbnail(const std::string& path, bool isPDF);

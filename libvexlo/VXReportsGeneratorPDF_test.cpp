@@ -3,10 +3,12 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "libvexlo/VXReportFormat.h"
 #include "libvexlo/VXReportsGenerator.h"
 #include "libvexlo/VXReportsGeneratorPDFCells.h"
+#include "libvexlo/VXReportsGeneratorPDFLongText.h"
 #include "libvexlo/VXReportsGeneratorPDF_testsupport.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "platform/foundation/FileManager.h"
@@ -79,10 +81,17 @@ class PDFReportTest : public ::testing::Test {
   }
 
   bool logged(const std::string& part) const { return log.contains(part); }
+  void expectSplitWithNothingLost(int count);
 };
 
 // Glyphs below the bottom limit are page numbers; everything else is content.
 constexpr double kNumberArea = 715;
+
+// The default request's columns: Name, Text and Date side by side within the margins (50 to
+// 712), 12 points apart, the dates 200 points wide.
+constexpr double kTextX = 281;
+constexpr double kTextWidth = 219;
+constexpr double kDateX = 512;
 
 std::vector<Word> pageNumberWords(const PDFDocument& d, int page) {
   std::vector<Word> out;
@@ -134,7 +143,7 @@ TEST_F(PDFReportTest, EmptyReportHasTheHeaderBlockAndNoPageNumber) {
   EXPECT_EQ(runOf(*address).color, graphics::UIColor::blueColor());
   EXPECT_EQ(runOf(*visit).color, graphics::UIColor::blackColor());
 
-  const double headingX[] = {50, 300, 550};
+  const double headingX[] = {50, kTextX, kDateX};
   const char* headings[] = {"Name", "Text", "Date"};
   for (int i = 0; i < 3; ++i) {
     auto h = find(list, headings[i]);
@@ -180,29 +189,40 @@ TEST_F(PDFReportTest, RowsStartTogetherAndTheNextRowFollowsTheTallestCell) {
   auto ann = find(list, "Ann"), w0 = find(list, "w0"), bob = find(list, "Bob");
   auto dates = std::vector<Word>();
   for (auto& w : list)
-    if (w.text == "Mon," && w.rect.minX() > 540) dates.push_back(w);
+    if (w.text == "Mon," && w.rect.minX() > kDateX - 10) dates.push_back(w);
   ASSERT_TRUE(ann && w0 && bob);
   ASSERT_EQ(dates.size(), 2u);
   EXPECT_NEAR(ann->rect.minX(), 50, 1);
-  EXPECT_NEAR(w0->rect.minX(), 300, 1);
-  EXPECT_NEAR(dates[0].rect.minX(), 550, 1);
+  EXPECT_NEAR(w0->rect.minX(), kTextX, 1);
+  EXPECT_NEAR(dates[0].rect.minX(), kDateX, 1);
   EXPECT_NEAR(w0->rect.minY(), ann->rect.minY(), 1.5);
   EXPECT_NEAR(dates[0].rect.minY(), ann->rect.minY(), 1.5);
   EXPECT_NE(r.document->text(0).find("Mon, 12-07-2026 06:47 PM"), std::string::npos);
+  // The first row starts below the heading rule (2 points thick under the headings).
+  auto heading = find(list, "Name");
+  ASSERT_TRUE(heading);
+  EXPECT_GT(ann->rect.minY(), heading->rect.maxY() + 4);
+  // The dates end inside the right margin, where the rule ends.
+  for (auto& w : list) {
+    if (w.rect.minY() < kNumberArea) {
+      EXPECT_LE(w.rect.maxX(), 712) << w.text;
+    }
+  }
 
-  // Every word of the message is there, within its 250-point column, over several lines.
+  // Every word of the message is there, within its column, clear of the dates, over several
+  // lines.
   double lowest = 0;
   for (int i = 0; i < 60; ++i) {
     auto w = find(list, "w" + std::to_string(i));
     ASSERT_TRUE(w) << i;
-    EXPECT_GE(w->rect.minX(), 299);
-    EXPECT_LE(w->rect.maxX(), 550.5);
+    EXPECT_GE(w->rect.minX(), kTextX - 1);
+    EXPECT_LE(w->rect.maxX(), kDateX - 10);
     lowest = std::max(lowest, w->rect.minY());
   }
   EXPECT_GT(lowest, w0->rect.minY() + 50);
   // The next row starts 10 points below the message's measured height.
   double height = graphics::sizeWithFont(longText, graphics::UIFont::fontWithName("Verdana", 14),
-                                         graphics::CGSize{250, graphics::CGFloatMax},
+                                         graphics::CGSize{kTextWidth, graphics::CGFloatMax},
                                          graphics::NSLineBreakMode::ByWordWrapping)
                       .height;
   EXPECT_NEAR(bob->rect.minY() - ann->rect.minY(), height + 10, 0.5);
@@ -258,8 +278,9 @@ TEST_F(PDFReportTest, PagesBreakAtTheLimitAndEachPageWithCellsIsNumberedOnce) {
   EXPECT_EQ(found, 120);
 }
 
-// A row whose first cell fits but whose second does not continues on the next page.
-TEST_F(PDFReportTest, ARowCanStartOnOnePageAndContinueOnTheNext) {
+// A row that does not fit in the rest of the page starts the next page whole: name, text and
+// date together.
+TEST_F(PDFReportTest, ARowThatDoesNotFitMovesToTheNextPageWhole) {
   ns::Array records;
   for (int i = 0; i < 15; ++i) records.push_back(message("Ann", "filler"));
   records.push_back(message("Zed", numberedWords(90, "t")));
@@ -268,12 +289,13 @@ TEST_F(PDFReportTest, ARowCanStartOnOnePageAndContinueOnTheNext) {
   const PDFDocument& d = *r.document;
   ASSERT_EQ(d.pageCount(), 2);
   auto first = words(d, 0), second = words(d, 1);
-  EXPECT_TRUE(find(first, "Zed"));
-  EXPECT_FALSE(find(second, "Zed"));
-  auto t0 = find(second, "t0");
-  ASSERT_TRUE(t0);
-  EXPECT_NEAR(t0->rect.minX(), 300, 1);
+  EXPECT_FALSE(find(first, "Zed"));
+  EXPECT_FALSE(find(first, "t0"));
+  auto zed = find(second, "Zed"), t0 = find(second, "t0"), t89 = find(second, "t89");
+  ASSERT_TRUE(zed && t0 && t89);
+  EXPECT_NEAR(t0->rect.minX(), kTextX, 1);
   EXPECT_LT(t0->rect.minY(), 55);
+  EXPECT_NEAR(zed->rect.minY(), t0->rect.minY(), 1.5);
   std::optional<Word> date;
   for (auto& w : second)
     if (w.text == "Mon,") date = w;
@@ -282,11 +304,50 @@ TEST_F(PDFReportTest, ARowCanStartOnOnePageAndContinueOnTheNext) {
   EXPECT_EQ(pageNumberWords(d, 1).at(0).text, "2");
 }
 
+// Page breaks fall between rows: with rows of every height, no row has words on two pages.
+TEST_F(PDFReportTest, RowsOfManyLengthsNeverStraddleAPageBreak) {
+  ns::Array records;
+  for (int i = 0; i < 120; ++i) {
+    records.push_back(message("N" + std::to_string(i),
+                              numberedWords(1 + (i * 37) % 90, "r" + std::to_string(i) + "x")));
+  }
+  Result r = generate(records);
+  ASSERT_TRUE(r.document);
+  std::map<int, std::set<int>> pagesOfRow;
+  for (int page = 0; page < r.document->pageCount(); ++page) {
+    for (auto& w : words(*r.document, page)) {
+      if (w.rect.minY() > kNumberArea) continue;
+      EXPECT_LE(w.rect.maxY(), 692.5) << w.text;
+      int row = -1;
+      if (w.text.size() > 1 && w.text[0] == 'N' &&
+          std::isdigit(static_cast<unsigned char>(w.text[1])))
+        row = std::stoi(w.text.substr(1));
+      if (w.text.size() > 1 && w.text[0] == 'r' &&
+          std::isdigit(static_cast<unsigned char>(w.text[1])))
+        row = std::stoi(w.text.substr(1));
+      if (row >= 0) pagesOfRow[row].insert(page);
+    }
+  }
+  ASSERT_EQ(pagesOfRow.size(), 120u);
+  for (const auto& [row, pages] : pagesOfRow) {
+    EXPECT_EQ(pages.size(), 1u) << "row " << row << " from page " << *pages.begin() + 1;
+  }
+  EXPECT_GT(r.document->pageCount(), 5);
+}
+
 // A message taller than a page is split between lines over the pages it needs.
+// A text longer than kVXPDFLongTextBytes is laid out piece by piece as the pages take it.
 TEST_F(PDFReportTest, AMessageTallerThanAPageIsSplitWithNothingLost) {
-  const int count = 900;
-  Result r = generate({message("Ann", "start"), message("Bob", numberedWords(count, "m")),
-                       message("Cid", "after")});
+  for (const int count : {900, 11000}) {
+    SCOPED_TRACE(count);
+    expectSplitWithNothingLost(count);
+  }
+}
+
+void PDFReportTest::expectSplitWithNothingLost(int count) {
+  const std::string text = numberedWords(count, "m");
+  EXPECT_EQ(text.size() > kVXPDFLongTextBytes, count > 900);
+  Result r = generate({message("Ann", "start"), message("Bob", text), message("Cid", "after")});
   ASSERT_TRUE(r.document);
   const PDFDocument& d = *r.document;
   ASSERT_GE(d.pageCount(), 4);
@@ -321,11 +382,55 @@ TEST_F(PDFReportTest, AMessageTallerThanAPageIsSplitWithNothingLost) {
                                  b.second.rect.minX() > a.second.rect.minX())));
     EXPECT_TRUE(ordered) << i;
   }
-  // The name and date of the split row stay with its parts; the next row follows the last part.
+  // The name and date of the split row stand beside its first part; the next row follows the
+  // last part.
+  auto bob = find(words(d, seen.at("m0").first), "Bob");
+  ASSERT_TRUE(bob);
+  EXPECT_NEAR(bob->rect.minY(), seen.at("m0").second.rect.minY(), 1.5);
   auto last = words(d, d.pageCount() - 1);
   auto cid = find(last, "Cid");
   ASSERT_TRUE(cid);
   EXPECT_GT(cid->rect.minY(), seen.at("m" + std::to_string(count - 1)).second.rect.maxY());
+}
+
+// Emoji come in colour on the page and stay text for copy and search: the outline font's glyphs
+// carry the code points under the colour pictures.
+TEST_F(PDFReportTest, EmojiAreColouredPicturesOverTheirText) {
+  const std::string thumbs = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBB";  // with a light skin tone
+  const std::string mountain = "\xE2\x9B\xB0\xEF\xB8\x8F";        // in emoji style
+  const std::string family =
+      "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+  Result r = generate({message("Ann", "ok " + thumbs + " climb " + mountain + " us " + family)});
+  ASSERT_TRUE(r.document);
+  const std::string shown = r.document->text(0);
+  for (const std::string code : {"\xF0\x9F\x91\x8D", "\xF0\x9F\x8F\xBB", "\xE2\x9B\xB0",
+                                 "\xF0\x9F\x91\xA8", "\xF0\x9F\x91\xA9", "\xF0\x9F\x91\xA7"}) {
+    EXPECT_NE(shown.find(code), std::string::npos) << code << " in " << shown;
+  }
+  // The logo and three colour pictures, on the message's line in the text column.
+  auto images = r.document->imageRects(0);
+  ASSERT_EQ(images.size(), 4u);
+  auto ok = find(words(*r.document, 0), "ok");
+  ASSERT_TRUE(ok);
+  int coloured = 0;
+  for (size_t i = 1; i < images.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(images[i].minX(), ok->rect.maxX());
+    EXPECT_LT(images[i].maxX(), kDateX);
+    EXPECT_NEAR(images[i].minY() + images[i].size.height / 2,
+                ok->rect.minY() + ok->rect.size.height / 2, 8);
+    auto pixels = r.document->renderPage(0, images[i], 64, 64);
+    ASSERT_TRUE(pixels);
+    for (int y = 0; y < 64; y += 4) {
+      for (int x = 0; x < 64; x += 4) {
+        const auto p = pixels->pixelAt(x, y);
+        const int spread =
+            std::max({int{p.r}, int{p.g}, int{p.b}}) - std::min({int{p.r}, int{p.g}, int{p.b}});
+        if (spread > 60) ++coloured;
+      }
+    }
+  }
+  EXPECT_GT(coloured, 20);
 }
 
 class Attachments : public PDFReportTest {
@@ -364,14 +469,20 @@ TEST_F(Attachments, ImagesAndPDFsShowAsSquareThumbnailsInTheTextColumn) {
   const PDFDocument& d = *r.document;
   auto rects = d.imageRects(0);
   ASSERT_EQ(rects.size(), files.size() + 1);  // and the logo
+  // The rows that do not fit on the first page start the second whole.
+  std::vector<Word> list;
+  for (int page = 0; page < d.pageCount(); ++page) {
+    auto more = words(d, page);
+    list.insert(list.end(), more.begin(), more.end());
+  }
   auto names = std::vector<Word>();
-  for (auto& w : words(d, 0))
+  for (auto& w : list)
     if (w.text == "Ann") names.push_back(w);
   ASSERT_EQ(names.size(), files.size() + 3);
   for (size_t i = 0; i < files.size(); ++i) {
     SCOPED_TRACE(files[i]);
     const CGRect& rect = rects[i + 1];
-    EXPECT_NEAR(rect.minX(), 300, 0.5);
+    EXPECT_NEAR(rect.minX(), kTextX, 0.5);
     EXPECT_NEAR(rect.size.width, 64, 0.5);
     EXPECT_NEAR(rect.size.height, 64, 0.5);
     if (i + 1 < files.size()) {
@@ -385,11 +496,15 @@ TEST_F(Attachments, ImagesAndPDFsShowAsSquareThumbnailsInTheTextColumn) {
     EXPECT_TRUE(logged("Generating thumbnail for file at " + folder + files[i]));
   }
   // Any other path is text, wrapped in its column.
-  auto list = words(d, 0);
-  auto head = find(list, folder), tail = find(list, "voice.caf");
+  std::optional<Word> head, tail;
+  for (auto& w : list) {
+    if (!head && w.text.starts_with("User/Library/")) head = w;
+    if (w.text.ends_with("voice.caf")) tail = w;
+  }
   ASSERT_TRUE(head && tail);
-  EXPECT_NEAR(head->rect.minX(), 300, 1);
-  EXPECT_NEAR(tail->rect.minX(), 300, 1);
+  EXPECT_GT(tail->rect.minY(), head->rect.minY());
+  EXPECT_NEAR(head->rect.minX(), kTextX, 1);
+  EXPECT_NEAR(tail->rect.minX(), kTextX, 1);
   EXPECT_FALSE(logged("Generating thumbnail for file at " + folder + "voice.caf"));
   std::string text;
   for (auto& w : list) text += w.text + " ";
@@ -404,7 +519,7 @@ TEST_F(Attachments, AnImageObjectIsDrawnAtItsOwnSize) {
   ASSERT_TRUE(r.document);
   auto rects = r.document->imageRects(0);
   ASSERT_EQ(rects.size(), 2u);
-  EXPECT_NEAR(rects[1].minX(), 300, 0.5);
+  EXPECT_NEAR(rects[1].minX(), kTextX, 0.5);
   EXPECT_NEAR(rects[1].size.width, 30, 0.5);
   EXPECT_NEAR(rects[1].size.height, 20, 0.5);
 }
@@ -452,7 +567,7 @@ TEST_F(Attachments, BadAttachmentsLeaveEmptyCellsAndTheReportSucceeds) {
   size_t dates = 0;
   for (auto& w : list)
     if (w.text == "Mon,") {
-      EXPECT_NEAR(w.rect.minX(), 550, 1);  // the column still advanced
+      EXPECT_NEAR(w.rect.minX(), kDateX, 1);  // the column still advanced
       ++dates;
     }
   EXPECT_EQ(dates, cases.size());

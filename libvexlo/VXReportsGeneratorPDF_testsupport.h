@@ -2,6 +2,7 @@
 // reads words back from a written PDF page.
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,8 +52,11 @@ inline std::vector<Word> words(const graphics::PDFDocument& document, int page) 
       flush();
       continue;
     }
-    // poppler joins texts drawn apart on one baseline; a gap wider than a space splits them.
-    if (!current.text.empty() && g.rect.minX() - current.rect.maxX() > 3) flush();
+    // poppler joins texts drawn apart on one baseline; a gap wider than a space splits them, and
+    // so does a glyph on another line.
+    if (!current.text.empty() && (g.rect.minX() - current.rect.maxX() > 3 ||
+                                  std::abs(g.rect.minY() - current.rect.minY()) > 3))
+      flush();
     if (current.text.empty()) {
       current.rect = g.rect;
       current.glyph = i;

@@ -13,3 +13,9 @@ bool VXForEachRecord(const ns::Value& records, const VXRecordSource::Visitor& vi
   if (auto source = records.objectAs<VXRecordSource>()) return source->forEachRecord(visit, error);
   return true;
 }
+
+int64_t VXRecordCount(const ns::Value& records) {
+  if (const ns::Array* rows = records.array()) return static_cast<int64_t>(rows->size());
+  if (auto source = records.objectAs<VXCountedRecordSource>()) return source->recordCount();
+  return 0;
+}

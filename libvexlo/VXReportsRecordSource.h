@@ -6,7 +6,9 @@
 // memory at once and the first lines are written while the database is still being read.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
@@ -22,6 +24,20 @@ class VXRecordSource : public ns::Object {
   // would silently lack messages. Stopping early through the visitor is not a failure.
   virtual bool forEachRecord(const Visitor& visit, ns::Error* error) = 0;
 };
+
+// Records counted before they are read, which can be read in either date order: what the report
+// screen holds for a whole conversation instead of every record (a million records would take
+// most of a gigabyte), so its footer tells the count and its sort choice still applies.
+class VXCountedRecordSource : public VXRecordSource {
+ public:
+  virtual int64_t recordCount() const = 0;
+  // The same records, newest first or oldest first.
+  virtual std::shared_ptr<VXRecordSource> inDateOrder(bool newestFirst) const = 0;
+};
+
+// How many records a request's "RECORDS" holds: an array's length or a counted source's count;
+// 0 for anything else.
+int64_t VXRecordCount(const ns::Value& records);
 
 // Visits the records of a request's "RECORDS" value: each element of an array that is a
 // dictionary (anything else in an array is visited as an empty record), or every record of a

@@ -84,16 +84,42 @@ void VexloSettings::setMsgDefaultDateSortOrder(uint64_t value) {
   change([&](Snapshot& s) { s.msgDefaultDateSortOrder = value; });
 }
 
+namespace {
+
+// Each key of the file with the Snapshot field it fills.
+template <typename Visit>
+void forEachKey(VexloSettings::Snapshot& s, Visit visit) {
+  visit(kVexloEnabledKey, s.isVexloEnabled);
+  visit(kVexloEnabledMessagesKey, s.isVexloEnabledMessages);
+  visit(kVexloEnabledPhoneKey, s.isVexloEnabledPhone);
+  visit(kVexloDefaultFileFormatKey, s.msgDefaultFileFormat);
+  visit(kVexloDefaultDateSortOrderKey, s.msgDefaultDateSortOrder);
+}
+
+void read(const ns::Value& stored, bool& field) { field = stored.boolValue(); }
+void read(const ns::Value& stored, uint64_t& field) {
+  field = static_cast<uint64_t>(stored.integerValue());
+}
+ns::Value boxed(bool field) { return ns::Value(field); }
+ns::Value boxed(uint64_t field) { return ns::Value(static_cast<int64_t>(field)); }
+
+}  // namespace
+
 void VexloSettings::loadSettings() {
   const ns::Dictionary settings = settingsDictionary(readerPath(), "").value_or(ns::Dictionary{});
   auto loaded = std::make_shared<Snapshot>();
-  loaded->isVexloEnabled = settings[kVexloEnabledKey].boolValue();
-  loaded->isVexloEnabledMessages = settings[kVexloEnabledMessagesKey].boolValue();
-  loaded->isVexloEnabledPhone = settings[kVexloEnabledPhoneKey].boolValue();
-  loaded->msgDefaultFileFormat =
-      static_cast<uint64_t>(settings[kVexloDefaultFileFormatKey].integerValue());
-  loaded->msgDefaultDateSortOrder =
-      static_cast<uint64_t>(settings[kVexloDefaultDateSortOrderKey].integerValue());
+  forEachKey(*loaded, [&settings](const char* key, auto& field) {
+    if (const ns::Value* stored = settings.get(key)) read(*stored, field);
+  });
   std::lock_guard lock(mutex_);
   snapshot_ = std::move(loaded);
+}
+
+ns::Value VexloSettings::valueWhenMissing(std::string_view key) {
+  Snapshot missing;
+  ns::Value value;
+  forEachKey(missing, [&](const char* name, auto& field) {
+    if (key == name) value = boxed(field);
+  });
+  return value;
 }

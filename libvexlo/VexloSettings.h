@@ -38,7 +38,8 @@ inline constexpr const char* kAddressBookChangedNotification =
 
 class VexloSettings {
  public:
-  // The values of one load (or one change), never changed afterwards.
+  // The values of one load (or one change), never changed afterwards. A new Snapshot holds what
+  // the reader takes for a key the file lacks: the one source of those values.
   struct Snapshot {
     bool isVexloEnabled = false;
     bool isVexloEnabledMessages = false;
@@ -57,6 +58,10 @@ class VexloSettings {
 
   // Re-reads the file. A missing or unreadable file reads as every switch off and both defaults 0.
   void loadSettings();
+
+  // What the reader takes for the key when the file lacks it (a new Snapshot's value), so that a
+  // page showing the settings shows what the app will do; null for a key the reader ignores.
+  static ns::Value valueWhenMissing(std::string_view key);
 
   // The property list at the path as a dictionary, or nothing when it cannot be read. The
   // identifier is not used.

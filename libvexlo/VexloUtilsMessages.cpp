@@ -11,9 +11,10 @@
 #include "libvexlo/VXLog.h"
 #include "libvexlo/VXProgress.h"
 #include "libvexlo/VXReportFormat.h"
-#include "libvexlo/VexloUtilsContacts.h"
+#include "libvexlo/VexloUtilsMessageSenders.h"
 #include "libvexlo/VexloUtilsMessagesAttachments.h"
 #include "platform/chatkit/AttributedBody.h"
+#include "platform/chatkit/ChatKitObjects.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "platform/sqlite/DeviceDatabase.h"
@@ -87,81 +88,10 @@ ns::Array guidArray(const std::vector<std::string>& guids) {
   return array;
 }
 
-// What a query learnt about one sender handle. Resolved once per handle and query: the record
-// number, the matching recipient, its contact identifier and the label do not change in between.
-struct Sender {
-  std::string name;
-  std::optional<std::string> label;  // only for senders the address book knows
-};
-
-class SenderResolver {
- public:
-  SenderResolver(const ck::CKConversation& conversation, std::shared_ptr<ab::AddressBook> book)
-      : conversation_(conversation), book_(std::move(book)) {}
-
-  const Sender& resolve(std::string_view handle) {
-    auto it = senders_.find(std::string(handle));
-    if (it == senders_.end()) {
-      it = senders_.emplace(std::string(handle), resolveUncached(std::string(handle))).first;
-    }
-    return it->second;
-  }
-
-  const std::string& ownName() {
-    if (!ownName_) {
-      std::string name = ck::IMMe::fullName(*book_);
-      ownName_ = name.empty() ? ns::Bundle::mainBundle().localizedString("Me", "", "") : name;
-    }
-    return *ownName_;
-  }
-
- private:
-  Sender resolveUncached(const std::string& handle) {
-    int32_t record = addressBookRecordForPhoneNumber(handle, book_);
-    if (record < 1) return Sender{handle, std::nullopt};
-    std::optional<std::string> contactID;
-    const ck::CKEntity* entity = matchingEntity(record, contactID);
-    auto person = book_->personWithRecordID(record);
-    return Sender{entity ? entity->name : handle, label(person ? &*person : nullptr, handle)};
-  }
-
-  // The recipient behind a record number: the only one of a one-to-one conversation, else the
-  // first whose person, record or contact is that record.
-  const ck::CKEntity* matchingEntity(int32_t record, std::optional<std::string>& contactID) {
-    const auto& recipients = conversation_.recipients();
-    if (recipients.size() < 2) return recipients.empty() ? nullptr : recipients.front().get();
-    for (const auto& entity : recipients) {
-      const ck::IMHandle* handle = entity->handle.get();
-      if (handle && handle->person && *handle->person && **handle->person == record) {
-        return entity.get();
-      }
-      if (entity->abRecord) {
-        if (*entity->abRecord && **entity->abRecord == record) return entity.get();
-        continue;
-      }
-      if (handle && handle->cnContact) {
-        if (!contactID) {
-          if (!contacts_) contacts_ = contactStore();
-          contactID = contacts_->contactIdentifierFromPersonID(record);
-        }
-        if (contactID && *handle->cnContact && **handle->cnContact == *contactID) {
-          return entity.get();
-        }
-      }
-    }
-    return nullptr;
-  }
-
-  const ck::CKConversation& conversation_;
-  std::shared_ptr<ab::AddressBook> book_;
-  std::shared_ptr<ab::ContactStore> contacts_;  // asked for only when a recipient needs it
-  std::unordered_map<std::string, Sender> senders_;
-  std::optional<std::string> ownName_;
-};
-
 constexpr const char* kConversationStatement =
     "SELECT message_guid, text, date, is_from_me, id, cache_has_attachments, filename, "
-    "attributedBody from (SELECT * FROM ((SELECT m.ROWID as MESSAGE_ROWID, m.guid as "
+    "attributedBody, MESSAGE_ROWID from (SELECT * FROM ((SELECT m.ROWID as MESSAGE_ROWID, m.guid "
+    "as "
     "message_guid, m.text, m.date, m.handle_id, m.is_from_me, m.cache_has_attachments, "
     "m.attributedBody FROM message m WHERE ROWID in (SELECT message_id FROM chat_message_join "
     "WHERE chat_id in (select ROWID FROM chat WHERE %@)) ORDER BY m.date %@) LEFT JOIN handle h "
@@ -174,6 +104,7 @@ constexpr const char* kConversationOrder = " ORDER BY date %@, MESSAGE_ROWID %@,
 
 // One row of the conversation's statement, copied out of SQLite.
 struct MessageRow {
+  int64_t rowID = 0;
   std::optional<std::string> guid;
   std::string text;
   int64_t date = 0;
@@ -206,7 +137,6 @@ class ConversationRows {
                                            direction, exclusionClause(excluded_.size())) +
                       ns::stringWithFormat(kConversationOrder, direction, direction);
     VXLogLine("********** sqlStatement => %@", sql);
-    senders_.emplace(conversation_, addressBook());
     query_.emplace(*db_, sql);
     if (!query_->ok()) {
       *problem = query_->errorMessage();
@@ -219,38 +149,42 @@ class ConversationRows {
     return true;
   }
 
-  // Copies the next message that has text out of the statement. False at the end, or on a read
-  // error (then *problem says what SQLite reported and the rows so far are not the whole
-  // conversation).
+  // Copies the next message that has text out of the statement. A message with attachments
+  // gives its attachment rows, then (when words were sent with them) one row of those words. False
+  // at the end, or on a read error (then *problem says what SQLite reported and the rows so far
+  // are not the whole conversation).
   bool nextRow(MessageRow& row, std::string* problem) {
-    sqlite::Statement& statement = query_->statement();
-    for (;;) {
-      sqlite::Statement::Step step = query_->step();
-      if (step == sqlite::Statement::Step::Done) return false;
-      if (step == sqlite::Statement::Step::Error) {
-        *problem = query_->errorMessage();
-        failed_ = true;
-        return false;
-      }
-      if (auto text = statement.text(1)) {
-        row.text.assign(*text);
-      } else {
-        // Newer systems keep some messages only as an archived attributed string; rows with
-        // neither (a group renamed, a member added) are no messages to report.
-        auto body = statement.blob(7);
-        std::optional<std::string> decoded;
-        if (body) decoded = ck::attributedBodyText(body->data(), body->size());
-        if (!decoded) continue;
-        row.text = std::move(*decoded);
-      }
-      row.guid = optionalText(statement, 0);
-      row.date = statement.int64(2);
-      row.isFromMe = statement.int64(3);
-      row.handle = optionalText(statement, 4);
-      row.cacheHasAttachments = statement.int64(5);
-      row.filename = optionalText(statement, 6);
+    if (ahead_) {
+      row = std::move(*ahead_);
+      ahead_.reset();
       return true;
     }
+    MessageRow current;
+    if (!nextStatementRow(current, problem)) {
+      if (failed_ || !words_) return false;
+      row = std::move(*words_);
+      words_.reset();
+      return true;
+    }
+    std::optional<MessageRow> words;
+    if (current.filename && !(words_ && words_->rowID == current.rowID)) {
+      std::string text = ck::textBesideAttachments(current.text);
+      if (!text.empty()) {
+        words = current;
+        words->text = std::move(text);
+        words->filename.reset();
+      }
+    }
+    if (words_ && words_->rowID != current.rowID) {
+      // The previous message's attachments are all out: its words come before this row.
+      row = std::move(*words_);
+      words_ = std::move(words);
+      ahead_ = std::move(current);
+      return true;
+    }
+    if (words) words_ = std::move(words);
+    row = std::move(current);
+    return true;
   }
 
   // Fills record with the next message that has text; nextRow's rules.
@@ -270,25 +204,28 @@ class ConversationRows {
     record.set("Text", row.text);
     record.set("Date", messageDate(row.date));
     record.set("is_from_me", row.isFromMe);
+    if (!senders_) senders_.emplace(conversation_);
     if (row.isFromMe > 0) {
       record.set("Name", senders_->ownName());
     } else if (row.handle) {
-      const Sender& sender = senders_->resolve(*row.handle);
+      const MessageSender& sender = senders_->resolve(*row.handle);
       record.set("Name", sender.name);
       if (sender.label) record.set("label", *sender.label);
     }
     record.set("cache_has_attachments", row.cacheHasAttachments);
+    noteAttachments(row);
+    // The row comes from the attachment table: the record stands for that file.
+    if (row.filename) VXSetAttachment(record, attachmentPath(*row.filename));
+  }
+
+  // Takes what a row tells about the conversation's attachments into the two flags.
+  void noteAttachments(const MessageRow& row) {
     if (row.cacheHasAttachments > 0) hasAttachments_ = true;
-    if (row.filename) {
-      std::string path = attachmentPath(*row.filename);
-      if (!hasMultiMediaAttachments_) {
-        std::string extension = ns::pathExtension(path);
-        hasMultiMediaAttachments_ = !isImageOrPDFExtension(extension);
-        VXLogLine("hasMultiMediaAttachments: %d for fileExtension: %@",
-                  hasMultiMediaAttachments_ ? 1 : 0, extension);
-      }
-      // The row comes from the attachment table: the record stands for that file.
-      VXSetAttachment(record, path);
+    if (row.filename && !hasMultiMediaAttachments_) {
+      std::string extension = ns::pathExtension(attachmentPath(*row.filename));
+      hasMultiMediaAttachments_ = !isImageOrPDFExtension(extension);
+      VXLogLine("hasMultiMediaAttachments: %d for fileExtension: %@",
+                hasMultiMediaAttachments_ ? 1 : 0, extension);
     }
   }
 
@@ -297,6 +234,42 @@ class ConversationRows {
   bool hasMultiMediaAttachments() const { return hasMultiMediaAttachments_; }
 
  private:
+  // The statement's next row that has text, copied out.
+  bool nextStatementRow(MessageRow& row, std::string* problem) {
+    sqlite::Statement& statement = query_->statement();
+    // A finished statement would start over if stepped again.
+    while (!ended_) {
+      sqlite::Statement::Step step = query_->step();
+      if (step == sqlite::Statement::Step::Done) break;
+      if (step == sqlite::Statement::Step::Error) {
+        *problem = query_->errorMessage();
+        failed_ = true;
+        break;
+      }
+      if (auto text = statement.text(1)) {
+        row.text.assign(*text);
+      } else {
+        // Newer systems keep some messages only as an archived attributed string; rows with
+        // neither (a group renamed, a member added) are no messages to report.
+        auto body = statement.blob(7);
+        std::optional<std::string> decoded;
+        if (body) decoded = ck::attributedBodyText(body->data(), body->size());
+        if (!decoded) continue;
+        row.text = std::move(*decoded);
+      }
+      row.guid = optionalText(statement, 0);
+      row.date = statement.int64(2);
+      row.isFromMe = statement.int64(3);
+      row.handle = optionalText(statement, 4);
+      row.cacheHasAttachments = statement.int64(5);
+      row.filename = optionalText(statement, 6);
+      row.rowID = statement.int64(8);
+      return true;
+    }
+    ended_ = true;
+    return false;
+  }
+
   static std::optional<std::string> optionalText(sqlite::Statement& statement, int column) {
     auto text = statement.text(column);
     return text ? std::optional<std::string>(std::string(*text)) : std::nullopt;
@@ -306,9 +279,12 @@ class ConversationRows {
   const std::vector<std::string>& excluded_;
   int64_t order_;
   std::unique_ptr<sqlite::Database> db_;
-  std::optional<SenderResolver> senders_;
+  std::optional<MessageSenders> senders_;
   std::optional<sqlite::Query> query_;
+  std::optional<MessageRow> words_;  // the words of the message whose attachments are being read
+  std::optional<MessageRow> ahead_;  // a row read while handing out the words before it
   bool failed_ = false;
+  bool ended_ = false;
   bool hasAttachments_ = false;
   bool hasMultiMediaAttachments_ = false;
 };
@@ -440,7 +416,59 @@ class ConversationSource : public VXRecordSource {
   int64_t order_;
 };
 
+// The whole conversation as the report screen holds it: counted, read when the report is written.
+class CountedConversation : public VXCountedRecordSource {
+ public:
+  CountedConversation(std::shared_ptr<const ck::CKConversation> conversation,
+                      std::vector<std::string> excludedGuids, int64_t count, bool newestFirst)
+      : conversation_(std::move(conversation)),
+        excluded_(std::move(excludedGuids)),
+        count_(count),
+        newestFirst_(newestFirst) {}
+
+  bool forEachRecord(const Visitor& visit, ns::Error* error) override {
+    return ConversationSource(conversation_, excluded_, newestFirst_ ? 1 : 0)
+        .forEachRecord(visit, error);
+  }
+  int64_t recordCount() const override { return count_; }
+  std::shared_ptr<VXRecordSource> inDateOrder(bool newestFirst) const override {
+    return std::make_shared<CountedConversation>(conversation_, excluded_, count_, newestFirst);
+  }
+  std::string description() const override {
+    return ns::stringWithFormat("<%ld messages of %@>", count_, conversation_->displayName());
+  }
+
+ private:
+  std::shared_ptr<const ck::CKConversation> conversation_;
+  std::vector<std::string> excluded_;
+  int64_t count_;
+  bool newestFirst_;
+};
+
 }  // namespace
+
+std::optional<ConversationSurvey> surveyConversation(
+    std::shared_ptr<const ck::CKConversation> conversation,
+    std::vector<std::string> excludedGuids) {
+  VXLogInfo("Getting all messages for GUIDs => %@", guidArray(conversation->chat().guids));
+  ConversationRows rows(*conversation, excludedGuids, 1);
+  std::string problem;
+  if (!rows.start(&problem)) return std::nullopt;
+  int64_t count = 0;
+  MessageRow row;
+  while (rows.nextRow(row, &problem)) {
+    rows.noteAttachments(row);
+    VXProgress::tick(++count);
+  }
+  // A conversation with messages missing would pass for the whole one.
+  if (rows.failed()) return std::nullopt;
+  ConversationSurvey survey;
+  survey.records = std::make_shared<CountedConversation>(std::move(conversation),
+                                                         std::move(excludedGuids), count, true);
+  survey.hasAttachments = rows.hasAttachments();
+  survey.hasMultiMediaAttachments = rows.hasMultiMediaAttachments();
+  return survey;
+}
 
 ns::Date messageDate(int64_t stored) {
   // Whole seconds, truncated: a message of 23:59:59.999999999 stays in its minute, day and year.

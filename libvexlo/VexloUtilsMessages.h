@@ -4,7 +4,10 @@
 // A record has "guid" (when not NULL), "Text" (the text, or the attachment's path), "Date",
 // "is_from_me", "Name" (own messages always; others when the handle is not NULL), "label" (only
 // for senders found in the address book), "cache_has_attachments" and "attachment_location" (for
-// rows with an attachment). A message with several attachments gives one record per attachment.
+// rows with an attachment). A message with several attachments gives one record per attachment;
+// when words were sent with them (its text without the U+FFFC placeholders), one more record with
+// those words follows its attachments, with the same name, date and GUID. Senders are named as
+// VexloUtilsMessageSenders.h says.
 //
 // Both queries run synchronously on the calling thread, which they block (database, address-book
 // access, index build): call them from a background queue. The completion runs on that thread
@@ -64,6 +67,18 @@ void allMessagesForConversation(const ck::CKConversation& conversation,
 std::shared_ptr<VXRecordSource> messageRecordSource(
     std::shared_ptr<const ck::CKConversation> conversation, std::vector<std::string> excludedGuids,
     int64_t order);
+
+// What the report screen needs of a whole conversation, without its records: a counted source
+// that reads them (newest first, or in the order asked) when the report is written, and the
+// attachment flags. One pass over the rows makes no records, so memory stays flat however long
+// the conversation is. Nothing when the database cannot be read whole.
+struct ConversationSurvey {
+  std::shared_ptr<VXCountedRecordSource> records;
+  bool hasAttachments = false;
+  bool hasMultiMediaAttachments = false;
+};
+std::optional<ConversationSurvey> surveyConversation(
+    std::shared_ptr<const ck::CKConversation> conversation, std::vector<std::string> excludedGuids);
 
 // A stored message date, truncated to whole seconds: above 100,000,000,000 nanoseconds since 2001
 // (systems 11 and later), otherwise seconds since 2001 (older systems).

@@ -249,8 +249,53 @@ TEST_F(MessagesTest, AttachmentsAndFlags) {
   EXPECT_TRUE(logged("hasMultiMediaAttachments: 0 for fileExtension: jpeg"));
 }
 
+// Words sent with photos follow the photos as a record of their own, in either order; a photo
+// without words, and blanks around the placeholders, give no such record.
+TEST_F(MessagesTest, WordsSentWithAttachmentsFollowThem) {
+  const int64_t two = add(smsChat_, "two", "\xEF\xBF\xBC\xEF\xBF\xBC\nLook at us", 1.6e9, annSMS_);
+  sms().addAttachment(two, "~/Library/SMS/Attachments/a/1.jpeg");
+  sms().addAttachment(two, "~/Library/SMS/Attachments/a/2.mov");
+  const int64_t bare = add(smsChat_, "bare", " \xEF\xBF\xBC ", 1.6e9 + 60, annSMS_);
+  sms().addAttachment(bare, "~/Library/SMS/Attachments/a/3.jpeg");
+  add(smsChat_, "plain", "Me too", 1.6e9 + 120, annSMS_);
+  auto conversation = conversationOf({"SMS;-;+15551234567"});
+  const std::vector<std::string> oldest{"User/Library/SMS/Attachments/a/1.jpeg",
+                                        "User/Library/SMS/Attachments/a/2.mov", "Look at us",
+                                        "User/Library/SMS/Attachments/a/3.jpeg", "Me too"};
+  Result r = query(conversation, {}, 0);
+  EXPECT_EQ(column(r.records, "Text"), oldest);
+  EXPECT_EQ(column(r.records, "guid"),
+            (std::vector<std::string>{"two", "two", "two", "bare", "plain"}));
+  ASSERT_EQ(r.records.size(), 5u);
+  EXPECT_EQ(field(r.records[2], "attachment_location"), "<absent>");
+  EXPECT_EQ(field(r.records[2], "Name"), field(r.records[0], "Name"));
+  EXPECT_EQ(field(r.records[2], "Date"), field(r.records[0], "Date"));
+  EXPECT_EQ(column(query(conversation, {}, 1).records, "Text"),
+            (std::vector<std::string>{"Me too", "User/Library/SMS/Attachments/a/3.jpeg",
+                                      "User/Library/SMS/Attachments/a/1.jpeg",
+                                      "User/Library/SMS/Attachments/a/2.mov", "Look at us"}));
+
+  // The report screen's survey counts the same records and reads them in the order asked.
+  auto shared = std::make_shared<ck::CKConversation>(ck::CKChat{{"SMS;-;+15551234567"}},
+                                                     std::vector<std::shared_ptr<ck::CKEntity>>{});
+  auto survey = VexloUtils::surveyConversation(shared, {});
+  ASSERT_TRUE(survey);
+  EXPECT_EQ(survey->records->recordCount(), 5);
+  EXPECT_TRUE(survey->hasAttachments);
+  EXPECT_TRUE(survey->hasMultiMediaAttachments);
+  std::vector<std::string> read;
+  ns::Error error;
+  ASSERT_TRUE(survey->records->inDateOrder(false)->forEachRecord(
+      [&](const ns::Dictionary& record) {
+        read.push_back(record.get("Text")->description());
+        return true;
+      },
+      &error));
+  EXPECT_EQ(read, oldest);
+}
+
 TEST_F(MessagesTest, TildeOnlyLeadingBecomesUser) {
-  int64_t m = add(smsChat_, "t", "x", 1.6e9, annSMS_);
+  int64_t m = add(smsChat_, "t", "\xEF\xBF\xBC", 1.6e9, annSMS_);
   sms().addAttachment(m, "~/Library/SMS/Attachments/ab/05/backup~1.png");
   Result r = query(conversationOf({"SMS;-;+15551234567"}), {}, 0);
   ASSERT_EQ(r.records.size(), 1u);

@@ -42,10 +42,11 @@ int64_t defaultFileFormat();
 // A name that already ends in the format's extension is numbered before that extension.
 std::string defaultFileName(const std::string& name, int64_t appType, int64_t fileFormat);
 
-// The report's file name: the name with the format's extension appended, unless it already ends
-// in that extension (in any case). A dot elsewhere is part of the name ("Alice St. Clair" becomes
-// "Alice St. Clair.txt"), and another format's extension gets this one added ("foo.csv" as PDF
-// is "foo.csv.pdf"). A code without an extension leaves the name as it is.
+// The report's file name: the name, as valid UTF-8 (each invalid byte becomes U+FFFD), with the
+// format's extension appended, unless it already ends in that extension (in any case). A dot
+// elsewhere is part of the name ("Alice St. Clair" becomes "Alice St. Clair.txt"), and another
+// format's extension gets this one added ("foo.csv" as PDF is "foo.csv.pdf"). A code without an
+// extension leaves the name as it is.
 std::string reportFileName(const std::string& name, int64_t fileFormat);
 // The name without the format's own extension, when it ends in it.
 std::string baseNameForFormat(const std::string& name, int64_t fileFormat);

@@ -7,6 +7,7 @@
 #include "libvexlo/VexloUtilsStorage.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/UTF8.h"
 
 namespace VexloUtils {
 
@@ -34,9 +35,12 @@ ns::Error alreadyExists(const std::string& fileName, const std::string& path) {
 }  // namespace
 
 std::string reportFileName(const std::string& name, int64_t fileFormat) {
+  // Listings show names as valid UTF-8; a file named with other bytes could not be found by the
+  // name shown, so the name is made valid before it becomes a file.
+  const std::string valid = ns::validUTF8(name);
   const std::string extension = VXFileExtensionForFormat(fileFormat);
-  if (extension.empty() || endsWithExtension(name, extension)) return name;
-  return name + "." + extension;
+  if (extension.empty() || endsWithExtension(valid, extension)) return valid;
+  return valid + "." + extension;
 }
 
 std::string baseNameForFormat(const std::string& name, int64_t fileFormat) {

@@ -63,7 +63,12 @@ TEST_F(SaveReportTest, NamesGetTheirFormatsExtensionUnlessTheyEndInIt) {
                {"foo.PDF", VXFileFormatPDF, "foo.PDF"},
                {"Chat.txt", VXFileFormatText, "Chat.txt"},
                {".txt", VXFileFormatText, ".txt.txt"},
-               {"Chat.txt", 5, "Chat.txt"}};
+               {"Chat.txt", 5, "Chat.txt"},
+               // Invalid UTF-8 becomes U+FFFD per byte, as listings show it.
+               {"Trip\xFF", VXFileFormatText, "Trip\uFFFD.txt"},
+               {"Caf\xC3", VXFileFormatPDF, "Caf\uFFFD.pdf"},
+               {"a\xC0\xAF.csv", VXFileFormatCSV, "a\uFFFD\uFFFD.csv"},
+               {"Zo\u00eb \U0001F600", VXFileFormatCSV, "Zo\u00eb \U0001F600.csv"}};
   for (const Case& c : cases) {
     EXPECT_EQ(VexloUtils::reportFileName(c.name, c.format), c.fileName) << c.name;
   }
@@ -75,6 +80,15 @@ TEST_F(SaveReportTest, NamesGetTheirFormatsExtensionUnlessTheyEndInIt) {
             "Alice St. Clair - 1");
   EXPECT_EQ(VexloUtils::defaultFileName("Alice St. Clair", 0, VXFileFormatCSV), "Alice St. Clair");
   EXPECT_EQ(VexloUtils::defaultFileName("notes.txt", 0, VXFileFormatText), "notes - 1");
+}
+
+// The report is stored under the name the listing shows, so the path handed back exists.
+TEST_F(SaveReportTest, ANameWithInvalidUtf8IsStoredAsListed) {
+  Outcome saved = save(request("Trip\xFF", "text"), VexloUtils::ReportSaving::CreateNew);
+  ASSERT_TRUE(saved.path);
+  EXPECT_EQ(*saved.path, folder() + "/Trip\uFFFD.txt");
+  EXPECT_TRUE(files.fileExists(*saved.path));
+  EXPECT_EQ(folderNames(), std::vector<std::string>{"Trip\uFFFD.txt"});
 }
 
 TEST_F(SaveReportTest, ANewReportNeverReplacesAnExistingOne) {

@@ -13,7 +13,7 @@ packages=(
   libgdk-pixbuf-2.0-dev heif-gdk-pixbuf webp-pixbuf-loader libheif-examples
   libphonenumber-dev
   libcli11-dev nlohmann-json3-dev
-  fonts-dejavu-core fonts-liberation fonts-noto-color-emoji fontconfig
+  fonts-dejavu-core fonts-liberation fonts-symbola fonts-noto-color-emoji fontconfig
   python3 time bc dpkg-dev
 )
 

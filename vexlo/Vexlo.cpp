@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/notify/Notify.h"
+#include "vexlo/VexloSelectionActions.h"
 
 namespace {
 
@@ -110,6 +111,9 @@ void vexloSettingsChangedCallBack(const std::string& name) {
   vexlo_log::common(ns::log::Level::Information, kSettingsChangedSignature, __LINE__,
                     "Vexlo settings changed and changed setting is '%@'", name);
   VexloSettings::sharedSettings().loadSettings();
+  // An open transcript follows the switch at once: switched off, it must not be left in the
+  // extension's selection mode with the extension's controls and no way back to the list.
+  vexlo_selection::followMessagesSwitch(isVexloEnabledMessages());
 }
 
 void vexloMessageSettingsChangedCallBack(const std::string& name) {

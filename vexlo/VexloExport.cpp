@@ -119,13 +119,13 @@ void gather(const Snapshot& snapshot, const objc::Weak<>& weakController) {
   if (snapshot.mode == vexlo_state::kSelectAll) {
     if (snapshot.conversation) {
       gathered =
-          VXGatherConversation(*snapshot.conversation, snapshot.excludedGuids, snapshot.baseName);
+          VXGatherConversation(snapshot.conversation, snapshot.excludedGuids, snapshot.baseName);
     } else {
       VXLogError("The conversation of the transcript is not one the message store can read.");
     }
   } else {
-    vexlo_records::PickedRecords picked =
-        vexlo_records::recordsForPickedItems(snapshot.picked, snapshot.iOS8);
+    vexlo_records::PickedRecords picked = vexlo_records::recordsForPickedItems(
+        snapshot.picked, snapshot.iOS8, snapshot.conversation.get());
     if (!picked.records.empty()) {
       gathered = VXGatheredReport{VXMessagesReportRequest(picked.records, snapshot.baseName),
                                   picked.hasAttachments, picked.hasMultiMediaAttachments};

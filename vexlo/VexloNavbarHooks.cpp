@@ -56,6 +56,7 @@ ns::Value updateNavigationButtons(const id& self, std::string_view, const Args&)
   VXLogLine("\x1b[1;36m[%s] \x1b[m\x1b[0;36m%s:%d\x1b[m \x1b[0;30;46m%s:\x1b[m %@", "Vexlo",
             "vexlo/Vexlo", __LINE__, "DEBUG",
             "-[" + self->description() + " updateNavigationButtons]");
+  vexlo_selection::setCurrentScreen(self);
   auto button = extensionButton(self);
   if (!button) return ns::Value();
   if (!isVexloEnabledMessages()) {
@@ -86,26 +87,36 @@ ns::Value updateNavigationButtons(const id& self, std::string_view, const Args&)
   return ns::Value();
 }
 
-ns::Value rebuildBar(const id& self, std::string_view, const Args&) {
-  if (!isVexloEnabledMessages()) return ns::Value();
-  auto view = viewOf(self);
-  if (!view) return ns::Value();
-  const bool editing = chatIsEditing(self);
-  auto editCancel = objc::sendAs<UIView>(self, "editCancelButtonView");
-  for (const char* selector : {"clearAllButtonView", "editCancelButtonView"}) {
-    if (auto hostView = objc::sendAs<UIView>(self, selector)) hostView->setHidden(editing);
-  }
-  if (!editing) {
-    if (auto button = extensionButton(self)) view->addSubview(button);
-    for (int64_t tag :
-         {vexlo_buttons::kContinueTag, vexlo_buttons::kCancelTag, vexlo_buttons::kToggleTag})
-      removeTagged(view, tag);
-    return ns::Value();
-  }
-  removeTagged(view, vexlo_buttons::kExtensionTag);
+void removeTweakControls(const std::shared_ptr<UIView>& view) {
   for (int64_t tag :
        {vexlo_buttons::kContinueTag, vexlo_buttons::kCancelTag, vexlo_buttons::kToggleTag})
     removeTagged(view, tag);
+}
+
+// The tweak's controls stand in for the host's editing controls only while the tweak's own
+// selection mode is on. In every other state (the host's own Edit, the integration switched off)
+// the bar is the host's: its "Clear All" and "Cancel" shown, none of the tweak's controls, and
+// the extension's button only outside editing and only with the integration on.
+ns::Value rebuildBar(const id& self, std::string_view, const Args&) {
+  auto view = viewOf(self);
+  if (!view) return ns::Value();
+  const bool enabled = isVexloEnabledMessages();
+  const bool editing = chatIsEditing(self);
+  const bool tweakMode = enabled && editing && vexlo_state::selectionModeIsOn();
+  for (const char* selector : {"clearAllButtonView", "editCancelButtonView"}) {
+    if (auto hostView = objc::sendAs<UIView>(self, selector)) hostView->setHidden(tweakMode);
+  }
+  removeTweakControls(view);
+  if (!tweakMode) {
+    if (enabled && !editing) {
+      if (auto button = extensionButton(self)) view->addSubview(button);
+    } else {
+      removeTagged(view, vexlo_buttons::kExtensionTag);
+    }
+    return ns::Value();
+  }
+  removeTagged(view, vexlo_buttons::kExtensionTag);
+  auto editCancel = objc::sendAs<UIView>(self, "editCancelButtonView");
   const bool iOS14 = VexloUtils::isIOS14();
   const graphics::CGRect bounds = view->frame();
   auto cancel = vexlo_buttons::makeButton("cancel", vexlo_buttons::kCancelTag,
@@ -131,6 +142,7 @@ ns::Value setEditingMode(const id& self, std::string_view, const Args& args) {
   const bool editing = !args.empty() && args[0].boolValue();
   const bool all = args.size() > 1 && args[1].boolValue();
   const id chat = chatOf(self);
+  vexlo_selection::setCurrentScreen(self);
   vexlo_state::withSelection([all](vexlo_state::Selection& s) {
     s.shouldUpdateNavBar = true;
     s.selctionMode = all ? vexlo_state::kSelectAll : vexlo_state::kPicked;

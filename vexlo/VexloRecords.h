@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/chatkit/CKConversation.h"
 #include "platform/runtime/Runtime.h"
 
 namespace vexlo_records {
@@ -32,7 +33,12 @@ struct PickedRecords {
 };
 
 // The records of the items, in their order. An attachment item's record stands for the
-// attachment's file (its path, not the placeholder character of the message text).
-PickedRecords recordsForPickedItems(const std::vector<PickedItem>& items, bool iOS8);
+// attachment's file (its path, not the placeholder character of the message text); the text item
+// of a message with attachments holds the words without the placeholders. With a conversation,
+// senders are named as the whole-conversation export names them (address-book name, else the
+// handle as stored), not as the transcript shows them; this asks for address-book access, so
+// call it off the main thread.
+PickedRecords recordsForPickedItems(const std::vector<PickedItem>& items, bool iOS8,
+                                    const ck::CKConversation* conversation = nullptr);
 
 }  // namespace vexlo_records

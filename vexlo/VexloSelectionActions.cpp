@@ -90,4 +90,30 @@ void reload(const objc::id& transcript) {
     collectionView->reloadData();
 }
 
+namespace {
+objc::Weak<> currentScreenHolder;  // main thread only
+}  // namespace
+
+void setCurrentScreen(const objc::id& screen) { currentScreenHolder = screen; }
+objc::id currentScreen() { return currentScreenHolder.get(); }
+
+void followMessagesSwitch(bool enabled) {
+  const objc::id screen = currentScreen();
+  const bool wasSelecting = vexlo_state::withSelection([enabled](Selection& s) {
+    const bool on = s.selctionMode != vexlo_state::kOff;
+    if (!enabled) vexlo_state::clear(s);
+    return on;
+  });
+  if (!screen) return;
+  // The canvas edits through its chat controller; the older transcript controller itself.
+  const bool canvas = screen->isKindOfClass("CKNavbarCanvasViewController");
+  const objc::id editor = canvas ? objc::sendObject(screen, "delegate") : screen;
+  if (!enabled && wasSelecting && objc::sendBool(editor, "isEditing")) {
+    objc::send(editor, "setEditing:animated:", {false, true});
+    reload(vexlo_transcript::transcriptOf(editor));
+  }
+  objc::send(screen, "updateNaviagtionBarButtonItems");
+  objc::send(screen, "updateNavigationButtons");
+}
+
 }  // namespace vexlo_selection

@@ -30,4 +30,16 @@ bool continueEnabled();
 // Redraws the transcript's items.
 void reload(const objc::id& transcript);
 
+// The screen whose bar the tweak looks after: the navigation bar's canvas controller (system 10
+// and later) or the transcript controller (before 10) that last placed the extension's controls.
+// Held weakly: the screen goes when the host lets it go.
+void setCurrentScreen(const objc::id& screen);
+objc::id currentScreen();
+
+// After a change of the settings switches. With the Messages integration off, a running selection
+// session ends (the transcript leaves editing) and the current screen's bar becomes the host's, as
+// without the tweak; with it on, the bar shows the extension's controls again. Nothing when no
+// screen is open.
+void followMessagesSwitch(bool enabled);
+
 }  // namespace vexlo_selection

@@ -1,6 +1,7 @@
 // The transcript hooks of systems before 10, on CKTranscriptController: the extension's items
 // in the navigation item, "Select All"/"Deselect All" on the left and "Continue" in the actions
 // toolbar while selecting.
+#include <algorithm>
 #include <vector>
 
 #include "libvexlo/VexloUtilsHud.h"
@@ -85,14 +86,28 @@ void showAsSelectItem(const std::shared_ptr<UIBarButtonItem>& item, bool everyth
   item->setAction(everythingTicked ? "deSelectAllButtonClicked:" : "selectAllButtonClicked:");
 }
 
+// The left items are the extension's: its two items, or the select item of selection mode.
+bool showsExtensionItems(const uikit::UINavigationItem& item) {
+  for (const auto& left : item.leftBarButtonItems()) {
+    const BarItems& buttons = vexloButtons();
+    if (std::find(buttons.begin(), buttons.end(), left) != buttons.end()) return true;
+    if (left && (left->action() == "selectAllButtonClicked:" ||
+                 left->action() == "deSelectAllButtonClicked:"))
+      return true;
+  }
+  return false;
+}
+
 ns::Value updateNavigationButtons(const id& self, std::string_view cmd, const Args& args) {
   auto item = navigationItemOf(self);
   if (!item) return callOriginal(updateNavigationButtonsOriginal, self, cmd, args);
+  vexlo_selection::setCurrentScreen(self);
   const bool editing = objc::sendBool(self, "isEditing");
   const id conversation = objc::sendObject(self, "conversation");
   if (!isVexloEnabledMessages()) {
-    // An open report screen stays: the switch only takes the extension's controls away.
-    if (item->leftBarButtonItems().size() > 1) item->setLeftBarButtonItems({});
+    // An open report screen stays: the switch only takes the extension's controls away, and the
+    // host then puts back its own.
+    if (showsExtensionItems(*item)) item->setLeftBarButtonItems({});
     return callOriginal(updateNavigationButtonsOriginal, self, cmd, args);
   }
   if (item->leftBarButtonItems().size() > 1 && noRefreshPending()) {
@@ -133,6 +148,7 @@ ns::Value updateNavigationButtons(const id& self, std::string_view cmd, const Ar
 ns::Value setEditingMode(const id& self, std::string_view, const Args& args) {
   const bool editing = !args.empty() && args[0].boolValue();
   const bool all = args.size() > 1 && args[1].boolValue();
+  vexlo_selection::setCurrentScreen(self);
   vexlo_state::withSelection([all](vexlo_state::Selection& s) {
     s.shouldUpdateNavBar = true;
     s.selctionMode = all ? vexlo_state::kSelectAll : vexlo_state::kPicked;
@@ -327,8 +343,12 @@ void installLegacyTranscriptHooks() {
     }
     objc::send(self, "clearSelection");
     if (auto navigationItem = navigationItemOf(self)) navigationItem->setLeftBarButtonItems({});
+    // From system 8 on the transcript's navigation controller may sit inside the list's own; the
+    // list is then the outer one's root. Where there is no outer one, the list is this one's.
     objc::id navigation = objc::sendObject(self, "navigationController");
-    if (VexloUtils::isIOS_8()) navigation = objc::sendObject(navigation, "navigationController");
+    if (VexloUtils::isIOS_8()) {
+      if (objc::id outer = objc::sendObject(navigation, "navigationController")) navigation = outer;
+    }
     objc::send(navigation, "popToRootViewControllerAnimated:", {true});
     return ns::Value();
   });

@@ -1,5 +1,6 @@
 #include "platform/chatkit/AttributedBody.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,27 @@ constexpr int kFirstReference = -110;
 
 // Objects inside objects; an attributed string needs three levels, so this only stops abuse.
 constexpr int kMaxDepth = 64;
+
+// Values read per byte of input (kAttributedBodyStepsPerByte). Every type but "!" takes at least
+// one byte, so a well-formed archive needs at most one step per byte; the budget stops a long type
+// string of "!" that is replayed by one-byte references from costing its length times theirs.
+constexpr size_t kStepsPerByte = kAttributedBodyStepsPerByte;
+constexpr size_t kFreeSteps = kAttributedBodyFreeSteps;
+
+// The length of `in` without a UTF-8 sequence that the end of the data cut short.
+size_t wholeCharactersLength(std::string_view in) {
+  size_t start = in.size();
+  for (size_t back = 1; back <= 3 && back <= in.size(); ++back) {
+    const auto byte = static_cast<uint8_t>(in[in.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: keep looking for its lead
+    start = in.size() - back;
+    break;
+  }
+  if (start == in.size()) return in.size();
+  const auto lead = static_cast<uint8_t>(in[start]);
+  const size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return in.size() - start < needed ? start : in.size();
+}
 
 bool isStringClassName(std::string_view name) {
   return name == "NSString" || name == "NSMutableString";
@@ -89,6 +111,9 @@ class TypedStreamReader {
     }
     return text_;
   }
+
+  // Values read so far.
+  size_t steps() const { return steps_; }
 
  private:
   enum class Outcome { kMore, kFound, kFailed };
@@ -263,6 +288,8 @@ class TypedStreamReader {
   }
 
   Outcome readValue(char type, int depth, bool inString) {
+    if (steps_ == kFreeSteps + kStepsPerByte * length_) return Outcome::kFailed;
+    ++steps_;
     std::string_view raw;
     int head = 0;
     int64_t number = 0;
@@ -298,10 +325,8 @@ class TypedStreamReader {
       case '+':
         if (!readHead(head)) return Outcome::kFailed;
         if (head == kTagNil) return Outcome::kMore;
-        if (!readUnsharedString(head, raw)) return Outcome::kFailed;
-        if (!inString) return Outcome::kMore;
-        text_ = validUtf8(raw);
-        return Outcome::kFound;
+        if (!inString) return readUnsharedString(head, raw) ? Outcome::kMore : Outcome::kFailed;
+        return readText(head);
       case '#': {
         bool isStringClass = false;
         return readHead(head) && readClass(head, isStringClass) ? Outcome::kMore : Outcome::kFailed;
@@ -313,6 +338,19 @@ class TypedStreamReader {
       default:  // arrays, structures, pointers: never ahead of the text in an attributed string
         return Outcome::kFailed;
     }
+  }
+
+  // The characters of the string object. A length that runs past the data keeps what is there,
+  // up to the last whole character: real archives have been seen cut short inside their text.
+  Outcome readText(int head) {
+    size_t length = 0;
+    if (!readLength(head, length)) return Outcome::kFailed;
+    std::string_view raw;
+    if (!readRaw(std::min(length, length_ - pos_), raw)) return Outcome::kFailed;
+    if (raw.size() < length) raw = raw.substr(0, wholeCharactersLength(raw));
+    if (raw.empty()) return Outcome::kFailed;
+    text_ = validUtf8(raw);
+    return Outcome::kFound;
   }
 
   // A C string given literally (a shared string, remembered as an object) or by reference.
@@ -337,13 +375,22 @@ class TypedStreamReader {
   std::vector<std::string_view> strings_;  // shared strings, in order of first appearance
   std::vector<Entry> objects_;             // objects, classes and C strings, likewise
   std::optional<std::string> text_;
+  size_t steps_ = 0;
 };
 
 }  // namespace
 
+AttributedBodyReading readAttributedBody(const uint8_t* bytes, size_t length) {
+  if (bytes == nullptr) return {};
+  TypedStreamReader reader(bytes, length);
+  AttributedBodyReading reading;
+  reading.text = reader.firstString();
+  reading.steps = reader.steps();
+  return reading;
+}
+
 std::optional<std::string> attributedBodyText(const uint8_t* bytes, size_t length) {
-  if (bytes == nullptr) return std::nullopt;
-  return TypedStreamReader(bytes, length).firstString();
+  return readAttributedBody(bytes, length).text;
 }
 
 }  // namespace ck

@@ -4,11 +4,12 @@
 //   cmake --build build/fuzz --target attributed_body_fuzz
 //   mkdir -p build/fuzz/corpus
 //   ATTRIBUTED_BODY_FUZZ_SEEDS=build/fuzz/corpus build/fuzz/platform/chatkit/attributed_body_fuzz \
-//       build/fuzz/corpus -max_total_time=300 -max_len=4096
+//       build/fuzz/corpus -max_total_time=300 -max_len=4096 -timeout=5
 //
 // ATTRIBUTED_BODY_FUZZ_SEEDS names a folder that receives well-formed archives to start from. The
 // target runs under AddressSanitizer and UndefinedBehaviorSanitizer and aborts when a decoded text
-// is not valid UTF-8.
+// is not valid UTF-8, or when an input costs the reader more steps than its budget per byte (the
+// work must stay linear in the input, whatever it holds); -timeout stops anything slower still.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -40,7 +41,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto text = ck::attributedBodyText(data, size);
-  if (text && !chatkit_test::isStrictUtf8(*text)) std::abort();
+  const auto reading = ck::readAttributedBody(data, size);
+  if (reading.text && !chatkit_test::isStrictUtf8(*reading.text)) std::abort();
+  if (reading.steps > ck::kAttributedBodyFreeSteps + ck::kAttributedBodyStepsPerByte * size) {
+    std::abort();
+  }
   return 0;
 }

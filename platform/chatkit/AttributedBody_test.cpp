@@ -25,7 +25,6 @@ struct RoundTrip {
 
 TEST(AttributedBody, ReturnsTheArchivedText) {
   const std::vector<RoundTrip> cases = {
-      {"empty", ""},
       {"ascii", "On my way, see you at 7?"},
       {"newlines and tabs", "line one\nline two\r\n\tindented"},
       {"emoji and accents", "Caf\u00e9 \u2615 \U0001F600\U0001F44D\U0001F3FD \u00fcber"},
@@ -104,28 +103,71 @@ TEST(AttributedBody, DeepNestingEndsWithoutOverflowingTheStack) {
   EXPECT_EQ(decode(w.bytes), std::nullopt);
 }
 
-TEST(AttributedBody, EveryTruncationGivesNothingOrTheWholeText) {
-  for (const std::string& text : {std::string("Hi \U0001F600 there"), std::string(300, 'x')}) {
+// A message whose archived string is empty has no text, as one whose text column is NULL.
+TEST(AttributedBody, EmptyStringGivesNothing) {
+  EXPECT_EQ(decode(archivedAttributedBody("")), std::nullopt);
+  EXPECT_EQ(decode(archivedAttributedBody("", "NSMutableString", true)), std::nullopt);
+}
+
+// The whole characters at the start of `text` within its first `bytes` bytes, found by trying.
+std::string wholeCharacters(const std::string& text, size_t bytes) {
+  std::string prefix = text.substr(0, bytes);
+  while (!prefix.empty() && !chatkit_test::isStrictUtf8(prefix)) prefix.pop_back();
+  return prefix;
+}
+
+// Data that ends inside the text keeps the whole characters up to there; cut before the first
+// character, or before the string, it gives nothing.
+TEST(AttributedBody, DataCutShortKeepsTheWholeCharactersUpToTheEnd) {
+  for (const std::string& text : {std::string("Hi \U0001F600 there"), std::string(300, 'x'),
+                                  std::string("\u00e9\u4e16\U0001F44D\U0001F3FD!")}) {
+    SCOPED_TRACE(text.substr(0, 20));
     const auto blob = archivedAttributedBody(text);
-    bool found = false;
+    const std::string whole(blob.begin(), blob.end());
+    const size_t textStart = whole.find(text);
+    ASSERT_NE(textStart, std::string::npos);
     for (size_t n = 0; n <= blob.size(); ++n) {
       const auto result = ck::attributedBodyText(blob.data(), n);
-      if (!result) {
-        ASSERT_FALSE(found) << "lost the text again at prefix " << n;
-        continue;
+      const std::string expected =
+          n <= textStart ? "" : wholeCharacters(text, std::min(n - textStart, text.size()));
+      if (expected.empty()) {
+        ASSERT_EQ(result, std::nullopt) << "prefix " << n;
+      } else {
+        ASSERT_EQ(result, expected) << "prefix " << n;
       }
-      ASSERT_EQ(*result, text) << "prefix " << n;
-      if (!found) {
-        // The text appears exactly when its last byte is in.
-        ASSERT_GE(n, text.size());
-        EXPECT_EQ(std::string(blob.begin() + static_cast<long>(n - text.size()),
-                              blob.begin() + static_cast<long>(n)),
-                  text);
-      }
-      found = true;
     }
-    EXPECT_TRUE(found);
   }
+}
+
+// A type string of L values that take no bytes ("!"), replayed by N one-byte references, would
+// cost L x N; the reader's work stays within its budget per byte, found or not.
+TEST(AttributedBody, WorkIsLinearInTheInput) {
+  constexpr size_t kLength = 5000, kReplays = 5000;
+  const std::string ignored(kLength, '!');
+  chatkit_test::TypedStreamWriter topLevel;
+  topLevel.types(ignored);
+  for (size_t i = 0; i < kReplays; ++i) topLevel.types(ignored);
+
+  chatkit_test::TypedStreamWriter inObject;
+  inObject.types("@");
+  inObject.beginObject();
+  inObject.classChain({{"NSString", 1}, {"NSObject", 0}});
+  for (size_t i = 0; i <= kReplays; ++i) inObject.types(ignored);
+  inObject.types("+");
+  inObject.unsharedString("after the replays");
+  inObject.endObject();
+
+  for (const auto* blob : {&topLevel.bytes, &inObject.bytes}) {
+    const auto reading = ck::readAttributedBody(blob->data(), blob->size());
+    EXPECT_EQ(reading.text, std::nullopt);
+    EXPECT_LE(reading.steps,
+              ck::kAttributedBodyFreeSteps + ck::kAttributedBodyStepsPerByte * blob->size());
+  }
+  // A well-formed archive is far inside the budget.
+  const auto ordinary = archivedAttributedBody(std::string(1000, 'a'));
+  const auto reading = ck::readAttributedBody(ordinary.data(), ordinary.size());
+  EXPECT_EQ(reading.text, std::string(1000, 'a'));
+  EXPECT_LE(reading.steps, ordinary.size());
 }
 
 // Seeded, so a failure repeats; the decoder must neither crash nor return invalid UTF-8.

@@ -21,13 +21,14 @@ struct ChatRow {
   std::vector<std::string> handles;
 };
 
-std::vector<ChatRow> readChats(sqlite::Database& db) {
+std::vector<ChatRow> readChats(sqlite::Database& db, std::string* loadError) {
   std::vector<ChatRow> chats;
   sqlite::Statement rows(db,
                          "SELECT c.ROWID, c.guid, c.style, c.display_name, h.id FROM chat c "
                          "LEFT JOIN chat_handle_join j ON j.chat_id = c.ROWID "
                          "LEFT JOIN handle h ON h.ROWID = j.handle_id ORDER BY c.ROWID, h.ROWID");
   if (!rows.ok()) {
+    if (loadError) *loadError = db.errorMessage();
     NSLogError("Unable to read chats. Error: '%@'", db.errorMessage());
     return chats;
   }
@@ -44,6 +45,7 @@ std::vector<ChatRow> readChats(sqlite::Database& db) {
     if (auto id = rows.text(4)) chats.back().handles.emplace_back(*id);
   }
   if (step == sqlite::Statement::Step::Error) {
+    if (loadError) *loadError = db.errorMessage();
     NSLogError("Unable to read chats. Error: '%@'", db.errorMessage());
   }
   return chats;
@@ -131,13 +133,15 @@ std::string CKConversation::displayName() const {
 
 std::vector<std::shared_ptr<CKConversation>> loadConversations(
     const std::string& messageDatabasePath, const ab::AddressBook& addressBook,
-    int systemMajorVersion) {
+    int systemMajorVersion, std::string* loadError) {
   std::vector<std::shared_ptr<CKConversation>> conversations;
+  if (loadError) loadError->clear();
   sqlite::OpenStatus status;
   std::string error;
   auto db = sqlite::openDeviceDatabase(messageDatabasePath, &status, &error);
   if (status == sqlite::OpenStatus::Missing) return conversations;
   if (!db) {
+    if (loadError) *loadError = error;
     NSLogError("Unable to open %@. Error: '%@'", messageDatabasePath, error);
     return conversations;
   }
@@ -150,7 +154,7 @@ std::vector<std::shared_ptr<CKConversation>> loadConversations(
     std::string displayName;
   };
   std::vector<Pending> pending;
-  for (ChatRow& row : readChats(*db)) {
+  for (ChatRow& row : readChats(*db, loadError)) {
     if (row.style == kChatStyleOneToOne && row.handles.size() == 1) {
       const std::string& id = row.handles.front();
       auto person = addressBook.findPersonMatchingPhoneNumber(id);

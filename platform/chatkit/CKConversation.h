@@ -81,10 +81,11 @@ class CKPendingConversation : public CKConversation {
 
 // Reads every conversation of the message database at a device path, resolving participants
 // through the address book. systemMajorVersion decides what handles and entities answer.
-// A missing or unreadable database gives no conversations (with an Error line when unreadable).
+// A missing or unreadable database gives no conversations (with an Error line when unreadable,
+// and SQLite's message, such as "database is locked", in *loadError; empty when all was read).
 std::vector<std::shared_ptr<CKConversation>> loadConversations(
     const std::string& messageDatabasePath, const ab::AddressBook& addressBook,
-    int systemMajorVersion);
+    int systemMajorVersion, std::string* loadError = nullptr);
 
 // The own identity (IMMe). Its full name is the name on the address book's own card (ABStore's
 // MeIdentifier); empty when the device names no card.

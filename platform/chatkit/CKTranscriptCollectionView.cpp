@@ -110,7 +110,9 @@ std::vector<Item> CKTranscriptCollectionView::listedItems() {
     if (const ns::Value* chatItem = chatItems.get(static_cast<size_t>(index))) {
       item.guid = stringAt(*chatItem, "guid");
       item.sender = stringAt(*chatItem, "message.sender.name");
-      item.text = stringAt(*chatItem, "message.text.string");
+      // A text part shows its own words (a photo's caption without the placeholder).
+      item.text = stringAt(*chatItem, "text.string");
+      if (item.text.empty()) item.text = stringAt(*chatItem, "message.text.string");
       item.fromMe = objc::valueForKeyPath(*chatItem, "message.isFromMe").boolValue();
       item.attachment = stringAt(*chatItem, "mediaObject.filename");
       item.mediaType = objc::valueForKeyPath(*chatItem, "mediaObject.mediaType").integerValue();

@@ -6,6 +6,7 @@
 #include "platform/chatkit/ChatKitObjects.h"
 #include "platform/chatkit/HostMethods.h"
 #include "platform/device/Process.h"
+#include "platform/foundation/Log.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIKit.h"
 
@@ -172,7 +173,17 @@ CKTranscriptCollectionViewController::CKTranscriptCollectionViewController(
       store_(conversation_ ? conversation_->chat().guids : std::vector<std::string>{},
              ownSenderName()),
       selected_(std::make_shared<uikit::NSMutableIndexSet>()) {
-  insertAtTop(store_.page(0, kTranscriptFirstPage));
+  insertAtTop(loadPage(0, kTranscriptFirstPage));
+}
+
+std::vector<TranscriptMessage> CKTranscriptCollectionViewController::loadPage(int64_t offset,
+                                                                              int64_t limit) {
+  auto page = store_.page(offset, limit, &loadError_);
+  if (!loadError_.empty()) {
+    NSLogError("Unable to load the messages of %@. Error: '%@'",
+               conversation_ ? conversation_->displayName() : std::string(), loadError_);
+  }
+  return page;
 }
 
 const std::shared_ptr<uikit::UIButton>& CKTranscriptCollectionViewController::loadMoreButton() {
@@ -206,15 +217,17 @@ std::shared_ptr<uikit::UIView> CKTranscriptCollectionViewController::makeDefault
 }
 
 void CKTranscriptCollectionViewController::insertAtTop(std::vector<TranscriptMessage> earlier) {
-  const auto shift = static_cast<int64_t>(earlier.size());
   std::vector<ns::Value> items;
   std::vector<ns::Value> wrappers;
   items.reserve(earlier.size() + chatItems_.size());
   for (const TranscriptMessage& message : earlier) {
-    items.push_back(objc::box(makeChatItem(message)));
-    if (systemMajorVersion_ < 8)
-      wrappers.push_back(objc::box(makeMessageWrapper(objc::asObject(items.back()))));
+    for (const objc::id& item : makeChatItems(message)) {
+      items.push_back(objc::box(item));
+      if (systemMajorVersion_ < 8) wrappers.push_back(objc::box(makeMessageWrapper(item)));
+    }
   }
+  // A message may be several items: the ticks move by the items added.
+  const auto shift = static_cast<int64_t>(items.size());
   for (const ns::Value& item : chatItems_) items.push_back(item);
   for (const ns::Value& wrapper : wrappers_) wrappers.push_back(wrapper);
   chatItems_ = ns::Array(std::move(items));
@@ -248,7 +261,7 @@ void CKTranscriptCollectionViewController::insertAtTop(std::vector<TranscriptMes
 
 int64_t CKTranscriptCollectionViewController::loadEarlier() {
   if (!hasMoreMessagesToLoad()) return 0;
-  auto earlier = store_.page(static_cast<int64_t>(messages_.size()), kTranscriptPageSize);
+  auto earlier = loadPage(static_cast<int64_t>(messages_.size()), kTranscriptPageSize);
   const auto count = static_cast<int64_t>(earlier.size());
   insertAtTop(std::move(earlier));
   updateHeader();

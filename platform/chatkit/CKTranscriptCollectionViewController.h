@@ -74,6 +74,9 @@ class CKTranscriptCollectionViewController : public uikit::UICollectionViewContr
   // Inserts the next page of earlier messages at the top; answers how many came. Ticked items
   // keep their messages.
   int64_t loadEarlier();
+  // Why the last page could not be read from the message database ("database is locked"); empty
+  // when it was.
+  const std::string& loadError() const { return loadError_; }
 
  protected:
   std::shared_ptr<uikit::UIView> makeDefaultView() override;
@@ -82,6 +85,8 @@ class CKTranscriptCollectionViewController : public uikit::UICollectionViewContr
  private:
   void insertAtTop(std::vector<TranscriptMessage> earlier);
   void updateHeader();
+  // A page from the store; a failure is kept in loadError_ and logged.
+  std::vector<TranscriptMessage> loadPage(int64_t offset, int64_t limit);
 
   std::shared_ptr<CKConversation> conversation_;
   int systemMajorVersion_;
@@ -93,6 +98,7 @@ class CKTranscriptCollectionViewController : public uikit::UICollectionViewContr
   objc::id transcriptData_;
   std::shared_ptr<uikit::NSMutableIndexSet> selected_;
   std::shared_ptr<uikit::UIButton> loadMore_;
+  std::string loadError_;
 };
 
 // Registers the transcript's classes for a system version. Idempotent.

@@ -39,7 +39,7 @@ void registerModelClasses() {
     defineStored(objc::registerClass("IMMessage"), {"guid", "sender", "text", "time", "isFromMe"});
     defineStored(objc::registerClass("CKMediaObject"), {"mediaType", "filename"});
     defineStored(objc::registerClass("CKChatItem"), {"message", "guid"});
-    objc::registerClass("CKTextMessagePartChatItem", "CKChatItem");
+    defineStored(objc::registerClass("CKTextMessagePartChatItem", "CKChatItem"), {"text"});
     defineStored(objc::registerClass("CKAttachmentMessagePartChatItem", "CKChatItem"),
                  {"mediaObject"});
     defineStored(objc::registerClass("CKMessage"),
@@ -66,7 +66,24 @@ void registerModelClasses() {
   });
 }
 
-id makeChatItem(const TranscriptMessage& message) {
+std::string textBesideAttachments(std::string_view text) {
+  constexpr std::string_view kPlaceholder = "\xEF\xBF\xBC";  // U+FFFC
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    if (text.compare(at, kPlaceholder.size(), kPlaceholder) == 0) {
+      at += kPlaceholder.size();
+    } else {
+      out += text[at++];
+    }
+  }
+  const char* blanks = " \t\r\n";
+  const size_t first = out.find_first_not_of(blanks);
+  if (first == std::string::npos) return {};
+  return out.substr(first, out.find_last_not_of(blanks) - first + 1);
+}
+
+std::vector<id> makeChatItems(const TranscriptMessage& message) {
   id handle = makeStored("IMHandle", {{"ID", message.handleID}, {"name", message.senderName}});
   id text = makeStored("NSAttributedString", {{"string", message.text}});
   id imMessage = makeStored("IMMessage", {{"guid", message.guid},
@@ -74,15 +91,24 @@ id makeChatItem(const TranscriptMessage& message) {
                                           {"text", objc::box(text)},
                                           {"time", message.date},
                                           {"isFromMe", message.isFromMe}});
-  if (!message.attachment) {
-    return makeStored("CKTextMessagePartChatItem",
-                      {{"message", objc::box(imMessage)}, {"guid", message.guid}});
-  }
+  auto textItem = [&](const id& partText) {
+    return makeStored(
+        "CKTextMessagePartChatItem",
+        {{"message", objc::box(imMessage)}, {"guid", message.guid}, {"text", objc::box(partText)}});
+  };
+  if (!message.attachment) return {textItem(text)};
   id media = makeStored("CKMediaObject", {{"mediaType", message.attachment->mediaType},
                                           {"filename", message.attachment->filename}});
-  return makeStored("CKAttachmentMessagePartChatItem", {{"message", objc::box(imMessage)},
-                                                        {"guid", message.guid},
-                                                        {"mediaObject", objc::box(media)}});
+  std::vector<id> items{
+      makeStored("CKAttachmentMessagePartChatItem", {{"message", objc::box(imMessage)},
+                                                     {"guid", message.guid},
+                                                     {"mediaObject", objc::box(media)}})};
+  // A photo sent with words is two parts: the words are not lost behind the picture.
+  std::string words = textBesideAttachments(message.text);
+  if (!words.empty()) {
+    items.push_back(textItem(makeStored("NSAttributedString", {{"string", std::move(words)}})));
+  }
+  return items;
 }
 
 id makeMessageWrapper(const id& chatItem) {

@@ -2,9 +2,10 @@
 // handles ("IMHandle": `ID`, `name`), attributed text ("NSAttributedString": `string`), messages
 // ("IMMessage": `guid`, `sender`, `text`, `time`, `isFromMe`), media objects ("CKMediaObject":
 // `mediaType`, `filename`), chat items ("CKTextMessagePartChatItem" and
-// "CKAttachmentMessagePartChatItem", both "CKChatItem": `message`, `guid`, and `mediaObject` for
-// attachments), the wrappers of systems before 8 ("CKMessage": `IMMessage`, `date`, `guid`,
-// `parts`; "CKTextMessagePart", "CKMediaObjectMessagePart": `mediaObject`), and the chat
+// "CKAttachmentMessagePartChatItem", both "CKChatItem": `message`, `guid`, and `text` for text
+// parts, `mediaObject` for attachments), the wrappers of systems before 8 ("CKMessage":
+// `IMMessage`, `date`, `guid`, `parts`; "CKTextMessagePart", "CKMediaObjectMessagePart":
+// `mediaObject`), and the chat
 // ("IMChat": `guid`, `chatIdentifier`, `hasMoreMessagesToLoad`, `messageCount`).
 //
 // Model objects are values once made: they answer what they were made with. Main thread only,
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/chatkit/ChatTranscriptStore.h"
@@ -23,8 +25,13 @@ namespace ck {
 // Registers the model classes and their methods. Idempotent.
 void registerModelClasses();
 
-// The chat item of a message: an attachment item when it has an attachment, else a text item.
-objc::id makeChatItem(const TranscriptMessage& message);
+// The chat items of a message, as the transcript shows them: its attachment, then its text (the
+// message text without the attachment's U+FFFC placeholder) when any is left; a message without
+// an attachment is one text item. Text items answer `text` with their own part of the message.
+std::vector<objc::id> makeChatItems(const TranscriptMessage& message);
+// The text a message shows beside its attachments: the text without U+FFFC placeholders and
+// without the blanks around them; empty when nothing else is written.
+std::string textBesideAttachments(std::string_view text);
 // The message wrapper (CKMessage) of a chat item, as systems before 8 show messages.
 objc::id makeMessageWrapper(const objc::id& chatItem);
 

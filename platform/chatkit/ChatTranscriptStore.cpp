@@ -43,11 +43,12 @@ void bodyText(sqlite3_context* context, int, sqlite3_value** arguments) {
   sqlite3_result_text(context, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
 }
 
-std::unique_ptr<sqlite::Database> openMessages() {
+std::unique_ptr<sqlite::Database> openMessages(std::string* loadError = nullptr) {
   sqlite::OpenStatus status;
   std::string error;
   auto db = sqlite::openDeviceDatabase(kMessageDatabasePath, &status, &error);
   if (!db && status != sqlite::OpenStatus::Missing) {
+    if (loadError) *loadError = error;
     NSLogError("Unable to open %@. Error: '%@'", kMessageDatabasePath, error);
   }
   if (db) {
@@ -108,17 +109,22 @@ int64_t mediaTypeFor(const std::string& mimeType, const std::string& filename) {
 ChatTranscriptStore::ChatTranscriptStore(std::vector<std::string> chatGuids, std::string ownName)
     : guids_(std::move(chatGuids)), ownName_(std::move(ownName)) {}
 
-std::vector<TranscriptMessage> ChatTranscriptStore::page(int64_t offset, int64_t limit) const {
+std::vector<TranscriptMessage> ChatTranscriptStore::page(int64_t offset, int64_t limit,
+                                                         std::string* loadError) const {
   std::vector<TranscriptMessage> messages;
+  if (loadError) loadError->clear();
   if (guids_.empty() || limit <= 0) return messages;
-  auto db = openMessages();
+  auto db = openMessages(loadError);
   if (!db) return messages;
   std::string sql =
       "SELECT m.ROWID, m.guid, COALESCE(m.text, body_text(m.attributedBody)), m.date, "
       "m.is_from_me, h.id, a.filename, a.mime_type " +
       itemsOfChats(guids_.size()) + " ORDER BY m.date DESC, m.ROWID DESC LIMIT ? OFFSET ?";
   sqlite::Query query(*db, sql);
-  if (!query.ok()) return messages;
+  if (!query.ok()) {
+    if (loadError) *loadError = query.errorMessage();
+    return messages;
+  }
   sqlite::Statement& row = query.statement();
   int parameter = 1;
   for (const std::string& guid : guids_) row.bind(parameter++, guid);
@@ -136,7 +142,8 @@ std::vector<TranscriptMessage> ChatTranscriptStore::page(int64_t offset, int64_t
                            : ab::PhoneFormatter::shared().format(address);
     return names.emplace(address, std::move(name)).first->second;
   };
-  while (query.step() == sqlite::Statement::Step::Row) {
+  sqlite::Statement::Step step;
+  while ((step = query.step()) == sqlite::Statement::Step::Row) {
     TranscriptMessage message;
     message.rowID = row.int64(0);
     message.guid = std::string(row.text(1).value_or(""));
@@ -161,6 +168,12 @@ std::vector<TranscriptMessage> ChatTranscriptStore::page(int64_t offset, int64_t
       message.senderName = nameOf(message.handleID);
     }
     messages.push_back(std::move(message));
+  }
+  if (step == sqlite::Statement::Step::Error) {
+    // Half a page would pass for the whole conversation: none is shown.
+    if (loadError) *loadError = query.errorMessage();
+    messages.clear();
+    return messages;
   }
   std::reverse(messages.begin(), messages.end());
   return messages;

@@ -54,8 +54,11 @@ class ChatTranscriptStore {
  public:
   ChatTranscriptStore(std::vector<std::string> chatGuids, std::string ownName);
 
-  // Up to `limit` messages, skipping the `offset` newest; oldest first.
-  std::vector<TranscriptMessage> page(int64_t offset, int64_t limit) const;
+  // Up to `limit` messages, skipping the `offset` newest; oldest first. When the database cannot
+  // be read (locked by a writer beyond the busy timeout, damaged), the page is empty, an Error
+  // line is logged and *loadError holds SQLite's message; it is cleared on success.
+  std::vector<TranscriptMessage> page(int64_t offset, int64_t limit,
+                                      std::string* loadError = nullptr) const;
   // How many messages the conversation has in the database (as page() counts them).
   int64_t messageCount() const;
   // The chat identifier of the first chat ("+15551234567", "chat1234"), empty when unknown.

@@ -19,6 +19,7 @@ struct State {
   std::vector<std::shared_ptr<CKConversation>> conversations;
   std::shared_ptr<uikit::UINavigationController> navigation;
   std::shared_ptr<uikit::UITableViewController> list;
+  std::string loadError;
 };
 State& state() {
   static State* s = new State();  // main thread only; never destroyed
@@ -119,7 +120,8 @@ std::shared_ptr<uikit::UINavigationController> makeNavigation(
 void MessagesApplication::launch() {
   auto addressBook = ab::AddressBook::create();
   const int major = std::atoi(device::Process::current().systemVersion().c_str());
-  state().conversations = loadConversations(kMessageDatabasePath, *addressBook, major);
+  state().conversations =
+      loadConversations(kMessageDatabasePath, *addressBook, major, &state().loadError);
   state().list =
       std::make_shared<uikit::UITableViewController>(uikit::UITableViewStyle::Plain, listClass());
   state().navigation = makeNavigation(state().list);
@@ -129,6 +131,8 @@ void MessagesApplication::launch() {
 const std::vector<std::shared_ptr<CKConversation>>& MessagesApplication::conversations() {
   return state().conversations;
 }
+
+const std::string& MessagesApplication::loadError() { return state().loadError; }
 
 std::shared_ptr<uikit::UINavigationController> MessagesApplication::navigationController() {
   return state().navigation;

@@ -22,6 +22,9 @@ class MessagesApplication {
 
   // The conversations the list shows, newest database order.
   static const std::vector<std::shared_ptr<CKConversation>>& conversations();
+  // Why the list could not read the message database at launch ("database is locked"); empty
+  // when it could (or there is none).
+  static const std::string& loadError();
   // Opens the conversation as a tap on its row does; false when the list does not show it.
   static bool openConversation(const std::shared_ptr<CKConversation>& conversation);
   // A new message, as the list's compose button starts one; false when the list is not up.

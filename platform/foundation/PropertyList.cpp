@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyListNesting.h"
 
 namespace ns::PropertyList {
 
@@ -18,6 +19,12 @@ struct PlistDeleter {
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 constexpr int kMaxDepth = 256;  // deeper nesting is treated as damage
+
+// libplist copies an object shared by several references once per reference; a few shared
+// containers could make a small file into a huge tree. Real files share strings and numbers, so
+// their trees have about as many nodes as the file has references.
+constexpr size_t kMaxNodesPerByte = 2;
+constexpr size_t kFreeNodes = 1 << 16;
 
 std::optional<Value> toValue(plist_t node, int depth) {
   if (!node || depth > kMaxDepth) return std::nullopt;
@@ -167,6 +174,11 @@ std::optional<Value> parse(std::string_view bytes) {
   if (bytes.size() < 8 || bytes.size() > UINT32_MAX) return std::nullopt;
   bool binary = plist_is_binary(bytes.data(), static_cast<uint32_t>(bytes.size()));
   if (!binary && !looksCompleteXML(bytes)) return std::nullopt;
+  // libplist recurses as deep as the document nests, so the nesting is measured first.
+  if (binary ? !binaryNestsWithin(bytes, kMaxDepth, kFreeNodes + kMaxNodesPerByte * bytes.size())
+             : !xmlNestsWithin(bytes, kMaxDepth + 1)) {  // + 1: the <plist> element
+    return std::nullopt;
+  }
   plist_t root = nullptr;
   if (binary) {
     plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);

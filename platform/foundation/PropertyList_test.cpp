@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/PropertyListNesting.h"
+#include "platform/foundation/PropertyListTestSupport.h"
 
 namespace {
 
@@ -65,6 +67,41 @@ TEST_F(PropertyListTest, DamagedFilesReadAsAbsent) {
   ns::PropertyList::write("/array.plist", ns::Array{1, 2}, ns::PropertyList::Format::XML);
   EXPECT_TRUE(ns::PropertyList::read("/array.plist"));
   EXPECT_FALSE(ns::PropertyList::readDictionary("/array.plist"));
+}
+
+// libplist builds and frees its tree recursively: 200,000 levels overflow the stack before any
+// check on the tree could run. Such a file reads as damaged, and so does a tree that a few shared
+// containers would make huge, or a container inside itself.
+TEST_F(PropertyListTest, NestingBeyondTheLimitReadsAsDamaged) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    bool readable;
+  };
+  const std::vector<Case> cases = {
+      {"XML, 100 levels", ns_test::nestedXmlPropertyList(100), true},
+      {"binary, 100 levels", ns_test::nestedBinaryPropertyList(100), true},
+      {"XML, 300 levels", ns_test::nestedXmlPropertyList(300), false},
+      {"binary, 300 levels", ns_test::nestedBinaryPropertyList(300), false},
+      {"XML, 200,000 levels", ns_test::nestedXmlPropertyList(200000), false},
+      {"binary, 200,000 levels", ns_test::nestedBinaryPropertyList(200000), false},
+      {"binary, 10 levels sharing each next array twice", ns_test::nestedBinaryPropertyList(10, 2),
+       true},
+      {"binary, 40 levels sharing each next array twice", ns_test::nestedBinaryPropertyList(40, 2),
+       false},
+      {"binary, an array inside itself", ns_test::nestedBinaryPropertyList(3, 1, true), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::ofstream(root + "/nested.plist", std::ios::binary) << c.bytes;
+    EXPECT_EQ(ns::PropertyList::read("/nested.plist").has_value(), c.readable);
+  }
+  // Comments, declarations and character data do not nest; quoted attributes may hold '>'.
+  const std::string xml =
+      "<?xml version=\"1.0\"?><!-- <array><array> --><plist version=\"1.0\" x=\">\">"
+      "<array><string><![CDATA[<array><array>]]></string><array/></array></plist>";
+  EXPECT_TRUE(ns::PropertyList::xmlNestsWithin(xml, 3));
+  EXPECT_FALSE(ns::PropertyList::xmlNestsWithin(xml, 2));
 }
 
 TEST_F(PropertyListTest, AWriteThatFailsHalfWayLeavesTheEarlierFile) {

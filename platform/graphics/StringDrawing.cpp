@@ -4,9 +4,11 @@
 #include <pango/pangocairo.h>
 
 #include <cmath>
+#include <cstring>
 #include <list>
 #include <unordered_map>
 
+#include "platform/graphics/ColourEmoji.h"
 #include "platform/graphics/PDFContext.h"
 #include "platform/graphics/StringDrawingLongRuns.h"
 
@@ -192,7 +194,10 @@ void TextLayout::drawPart(PDFContext& context, const Part& part, CGPoint origin,
                           size_t end) const {
   cairo_t* cr = context.cairo();
   if (!cr) return;
-  if (first == 0 && end == static_cast<size_t>(pango_layout_get_line_count(part.layout))) {
+  const char* text = pango_layout_get_text(part.layout);
+  const bool emoji = mayHoldEmoji(text, static_cast<int>(std::strlen(text)));
+  if (!emoji && first == 0 &&
+      end == static_cast<size_t>(pango_layout_get_line_count(part.layout))) {
     cairo_move_to(cr, origin.x, origin.y);
     pango_cairo_show_layout(cr, part.layout);
     return;
@@ -203,10 +208,17 @@ void TextLayout::drawPart(PDFContext& context, const Part& part, CGPoint origin,
     if (index >= first && index < end) {
       PangoRectangle logical;
       pango_layout_iter_get_line_extents(iter, nullptr, &logical);
-      double baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
-      cairo_move_to(cr, origin.x + static_cast<double>(logical.x) / PANGO_SCALE,
-                    origin.y + baseline);
-      pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(iter));
+      const double x = origin.x + static_cast<double>(logical.x) / PANGO_SCALE;
+      const double baseline =
+          origin.y + static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+      PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+      if (emoji) {
+        // Emoji in colour that stay text (ColourEmoji.h).
+        drawLineWithColourEmoji(cr, line, x, baseline);
+      } else {
+        cairo_move_to(cr, x, baseline);
+        pango_cairo_show_layout_line(cr, line);
+      }
     }
     ++index;
   } while (index < end && pango_layout_iter_next_line(iter));

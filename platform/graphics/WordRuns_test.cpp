@@ -130,58 +130,28 @@ TEST(WordRunsTest, WrapsExactlyAsPango) {
     }
   }
   EXPECT_GT(compared, 300);  // the comparison must not be skipped wholesale
-  EXPECT_GT(comparedWithEmoji, 40);
+  // Emoji that the colour emoji font draws are pango's; the others are compared.
+  EXPECT_GT(comparedWithEmoji, 20);
 }
 
 TEST(WordRunsTest, LeavesToPangoWhatItCannotReproduce) {
   const UIFont font = UIFont::fontWithName("Verdana", 14);
-  const char* const refused[] = {"",
-                                 "two  spaces",
-                                 " leading",
-                                 "trailing ",
-                                 "line\nfeed",
-                                 "tab\there",
-                                 "well-known",
-                                 "-5",
-                                 "5-",
-                                 "a-1",
-                                 "1-a",
-                                 "10:",
-                                 "note: this",
-                                 "1+2",
-                                 "a+1",
-                                 "+",
-                                 "+a",
-                                 "either/or",
-                                 "?",
-                                 "what ?",
-                                 "!?",
-                                 "a?b",
-                                 "wow!x",
-                                 "?why",
-                                 "x-?",
-                                 "...",
-                                 "wait ...",
-                                 "one , two",
-                                 "at .5",
-                                 "rock 'em",
-                                 "caf\xc3\xa9",
-                                 "smile\xf0\x9f\x98\x8a",
-                                 "\xf0\x9f\x98\x8a!",
-                                 "\xf0\x9f\x98\x8a\xf0\x9f\x98\x8a",
-                                 "\xf0\x9f\x8f\xbb",
-                                 "\xe2\x9c\x93",
-                                 "\xf0\x9f\x98",
-                                 "\xf0\x9f\x98\x8a\xef\xb8\x8f",
-                                 "a(b)",
-                                 "Supercalifragilisticexpialidociousandthensomemoretomakeitwide"};
+  const char* const refused[] = {
+      "", "two  spaces", " leading", "trailing ", "line\nfeed", "tab\there", "well-known", "-5",
+      "5-", "a-1", "1-a", "10:", "note: this", "1+2", "a+1", "+", "+a", "either/or", "?", "what ?",
+      "!?", "a?b", "wow!x", "?why", "x-?", "...", "wait ...", "one , two", "at .5", "rock 'em",
+      "caf\xc3\xa9", "smile\xf0\x9f\x98\x8a", "\xf0\x9f\x98\x8a!",
+      "\xf0\x9f\x98\x8a\xf0\x9f\x98\x8a", "\xf0\x9f\x8f\xbb", "\xe2\x9c\x93", "\xf0\x9f\x98",
+      "\xf0\x9f\x98\x8a\xef\xb8\x8f",
+      // In colour from the colour emoji font (ColourEmoji.h).
+      "emoji \xf0\x9f\x98\x80", "After for meeting early idea office \xf0\x9f\x98\x8a", "a(b)",
+      "Supercalifragilisticexpialidociousandthensomemoretomakeitwide"};
   for (const char* text : refused) {
     EXPECT_FALSE(WordRuns::make(threadPangoContext(), text, font, 250)) << text;
   }
   for (const char* text :
        {"see you at six", "Thu, 01-01-2026 10:00 AM", "+15551234567", "carol@example.com", "why?",
-        "so... really?!", "coffee at the office!", "emoji \xf0\x9f\x98\x80",
-        "After for meeting early idea office \xf0\x9f\x98\x8a"}) {
+        "so... really?!", "coffee at the office!"}) {
     EXPECT_TRUE(WordRuns::make(threadPangoContext(), text, font, 250)) << text;
   }
 }

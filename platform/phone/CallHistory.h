@@ -37,13 +37,27 @@ struct CallRecord {
   int64_t callType = kCallTypePhone;
 
   bool missed() const { return !originated && !answered; }
+
+  // Where the call stands in the history's order (its stored date and row), for the next page.
+  double storedDate = 0;
+  int64_t rowID = 0;
 };
 
-// Every call of the device's history, newest first.
-std::vector<CallRecord> recentCalls();
+// The place after which the next page of calls starts: the last call of the page before.
+struct CallCursor {
+  double storedDate = 0;
+  int64_t rowID = 0;
+};
 
-// The calls of one file in either layout (tests and tools name the file).
-std::vector<CallRecord> readCallHistoryStore(const std::string& devicePath);
-std::vector<CallRecord> readOldCallHistory(const std::string& devicePath);
+// Up to `limit` calls of the device's history, newest first, starting after the cursor's call
+// (from the newest without one). A page costs its own length, whatever the history's: the pages
+// are read along the date index, never the whole history.
+std::vector<CallRecord> recentCalls(size_t limit, const std::optional<CallCursor>& after = {});
+
+// The calls of one file in either layout, the same way (tests and tools name the file).
+std::vector<CallRecord> readCallHistoryStore(const std::string& devicePath, size_t limit,
+                                             const std::optional<CallCursor>& after = {});
+std::vector<CallRecord> readOldCallHistory(const std::string& devicePath, size_t limit,
+                                           const std::optional<CallCursor>& after = {});
 
 }  // namespace phone

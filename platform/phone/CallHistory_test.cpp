@@ -12,7 +12,11 @@
 #include "platform/device/TemporaryDevice.h"
 #include "platform/foundation/Log.h"
 #include "platform/phone/CallHistoryWriter.h"
+#include "platform/phone/PhoneApplication.h"
+#include "platform/phone/PhoneHostClasses.h"
 #include "platform/phone/RecentsList.h"
+#include "platform/uikit/UIKit.h"
+#include "platform/uikit/UITableViewController.h"
 
 namespace phone {
 namespace {
@@ -55,7 +59,7 @@ TEST_F(CallHistoryTest, StoreCallsComeNewestFirstWithEveryField) {
               {"+15553100200", "Bob's office", kEvening, 0, false, false, kCallTypeFaceTimeVideo},
               {"5550000009", std::nullopt, ns::Date{kEvening.secondsSince1970 - 60}, 5, true, false,
                kCallTypePhone}});
-  auto calls = recentCalls();
+  auto calls = recentCalls(100);
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].address, "+15553100200");
   EXPECT_EQ(calls[0].name, "Bob's office");
@@ -84,7 +88,7 @@ TEST_F(CallHistoryTest, OlderSystemsCallTableIsReadWhenThereIsNoStore) {
         &error);
     ASSERT_TRUE(db) << error;
   }
-  auto calls = recentCalls();
+  auto calls = recentCalls(100);
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].address, "5559876543");
   EXPECT_TRUE(calls[0].originated);
@@ -95,7 +99,7 @@ TEST_F(CallHistoryTest, OlderSystemsCallTableIsReadWhenThereIsNoStore) {
 }
 
 TEST_F(CallHistoryTest, MissingDamagedOrForeignFilesGiveNoCallsAndSayWhy) {
-  EXPECT_TRUE(recentCalls().empty());
+  EXPECT_TRUE(recentCalls(100).empty());
   EXPECT_NE(log().find("No call history on this device"), std::string::npos) << log();
 
   struct Case {
@@ -109,7 +113,7 @@ TEST_F(CallHistoryTest, MissingDamagedOrForeignFilesGiveNoCallsAndSayWhy) {
     std::filesystem::create_directories(device.host("/var/mobile/Library/CallHistoryDB"));
     std::ofstream(device.host(kCallHistoryStorePath), std::ios::binary | std::ios::trunc)
         << c.contents;
-    EXPECT_TRUE(recentCalls().empty()) << c.label;
+    EXPECT_TRUE(recentCalls(100).empty()) << c.label;
     EXPECT_NE(log().find("call history /var/mobile/Library/CallHistoryDB"), std::string::npos)
         << c.label << ": " << log();
   }
@@ -117,7 +121,7 @@ TEST_F(CallHistoryTest, MissingDamagedOrForeignFilesGiveNoCallsAndSayWhy) {
   std::filesystem::remove(device.host(kCallHistoryStorePath));
   ASSERT_TRUE(sqlite::Database::createWithSchema(device.host(kCallHistoryStorePath),
                                                  "CREATE TABLE other (x);"));
-  EXPECT_TRUE(recentCalls().empty());
+  EXPECT_TRUE(recentCalls(100).empty());
   EXPECT_NE(log().find("Unable to read call history"), std::string::npos) << log();
 }
 
@@ -146,6 +150,99 @@ TEST_F(CallHistoryTest, RowsAreNamedThroughTheAddressBook) {
   EXPECT_EQ(rows[2].detail.rfind("FaceTime Audio · Incoming · Dec 7", 0), 0u) << rows[2].detail;
   EXPECT_EQ(rows[3].name, "Unknown");
   EXPECT_FALSE(rows[3].missed);
+}
+
+// Pages follow one another in the history's order, however many calls share a date, in both
+// layouts, so the whole history is never read at once.
+TEST_F(CallHistoryTest, PagesFollowOneAnotherWithoutGapsOrRepeats) {
+  constexpr int kCalls = 250;
+  {
+    std::string error;
+    auto writer = CallHistoryWriter::create(kCallHistoryStorePath, &error);
+    ASSERT_TRUE(writer) << error;
+    ASSERT_TRUE(writer->begin());
+    for (int i = 0; i < kCalls; ++i) {
+      // Three calls to a minute: pages must break inside a run of equal dates.
+      const ns::Date date{kEvening.secondsSince1970 - 60.0 * (i / 3)};
+      ASSERT_TRUE(writer->addCall(
+          {std::to_string(5550000000 + i), std::nullopt, date, 1, true, true, kCallTypePhone}));
+    }
+    ASSERT_TRUE(writer->commit());
+  }
+  {
+    std::filesystem::create_directories(device.host("/var/wireless/Library/CallHistory"));
+    std::string sql =
+        "CREATE TABLE call (ROWID INTEGER PRIMARY KEY AUTOINCREMENT, address TEXT, date INTEGER, "
+        "duration INTEGER, flags INTEGER);";
+    for (int i = 0; i < kCalls; ++i) {
+      sql += "INSERT INTO call (address, date, duration, flags) VALUES ('" +
+             std::to_string(5550000000 + i) + "', " + std::to_string(1796687220 - 60 * (i / 3)) +
+             ", 1, 5);";
+    }
+    ASSERT_TRUE(sqlite::Database::createWithSchema(device.host(kOldCallHistoryPath), sql));
+  }
+  using Reader =
+      std::vector<CallRecord> (*)(const std::string&, size_t, const std::optional<CallCursor>&);
+  const std::pair<const char*, Reader> layouts[] = {{kCallHistoryStorePath, readCallHistoryStore},
+                                                    {kOldCallHistoryPath, readOldCallHistory}};
+  for (const auto& [path, read] : layouts) {
+    SCOPED_TRACE(path);
+    std::vector<std::string> seen;
+    std::vector<size_t> sizes;
+    std::optional<CallCursor> cursor;
+    for (;;) {
+      auto page = read(path, 100, cursor);
+      sizes.push_back(page.size());
+      if (page.empty()) break;
+      for (const auto& call : page) seen.push_back(call.address);
+      cursor = CallCursor{page.back().storedDate, page.back().rowID};
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{100, 100, 50, 0}));
+    // Newest first; among equal dates the later row first.
+    std::vector<std::string> expected;
+    for (int minute = 0; minute * 3 < kCalls; ++minute) {
+      for (int k = std::min(kCalls - 1, minute * 3 + 2); k >= minute * 3; --k)
+        expected.push_back(std::to_string(5550000000 + k));
+    }
+    EXPECT_EQ(seen, expected);
+  }
+}
+
+// Recents shows the newest page and a row that brings the next; the last page has none.
+TEST_F(CallHistoryTest, RecentsShowsAPageAndLoadsEarlierCallsOnDemand) {
+  {
+    std::string error;
+    auto writer = CallHistoryWriter::create(kCallHistoryStorePath, &error);
+    ASSERT_TRUE(writer) << error;
+    ASSERT_TRUE(writer->begin());
+    for (int i = 0; i < 150; ++i) {
+      ASSERT_TRUE(writer->addCall({std::to_string(5550000000 + i), std::nullopt,
+                                   ns::Date{kEvening.secondsSince1970 - i}, 1, true, true,
+                                   kCallTypePhone}));
+    }
+    ASSERT_TRUE(writer->commit());
+  }
+  uikit::registerClasses();
+  registerHostClasses();
+  PhoneApplication::registerClasses();
+  auto recents = std::make_shared<uikit::UITableViewController>(
+      uikit::UITableViewStyle::Plain, objc::objc_getClass("MPRecentsTableViewController"));
+  recents->view();
+  auto table = recents->tableView();
+  auto textAt = [&](int64_t row) {
+    return table->cellForRowAtIndexPath({0, row})->textLabel()->text();
+  };
+  ASSERT_EQ(table->numberOfRowsInSection(0), 101);
+  EXPECT_EQ(textAt(0), "(555) 000-0000");
+  EXPECT_EQ(textAt(99), "(555) 000-0099");
+  EXPECT_EQ(textAt(100), kLoadEarlierCallsTitle);
+  EXPECT_FALSE(objc::sendBool(recents, "tableView:canEditRowAtIndexPath:",
+                              {objc::box(table), uikit::box(uikit::IndexPath{0, 100})}));
+
+  ASSERT_TRUE(table->tapRow({0, 100}));
+  ASSERT_EQ(table->numberOfRowsInSection(0), 150);
+  EXPECT_EQ(textAt(100), "(555) 000-0100");
+  EXPECT_EQ(textAt(149), "(555) 000-0149");
 }
 
 }  // namespace

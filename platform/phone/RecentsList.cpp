@@ -10,8 +10,11 @@ namespace phone {
 
 namespace {
 
-// Associated with the list: the rows on screen, an ns::Array of {name, detail, missed}.
+// Associated with the list: the rows on screen, an ns::Array of {name, detail, missed}; where the
+// next page starts ({date, row}); whether earlier calls remain.
 const std::string kRowsKey = "recentRows";
+const std::string kCursorKey = "recentCursor";
+const std::string kMoreKey = "recentHasMore";
 
 std::string kindOf(const CallRecord& call) {
   std::string kind = call.missed() ? "Missed" : call.originated ? "Outgoing" : "Incoming";
@@ -55,6 +58,38 @@ ns::Array rowsOf(const objc::id& self) {
   return value.array() ? *value.array() : ns::Array{};
 }
 
+bool hasMore(const objc::id& self) { return self->associated(kMoreKey).boolValue(); }
+
+// Adds the next page of calls (the first when rows is empty and there is no cursor) below the
+// rows on screen.
+void appendPage(const objc::id& self, bool first) {
+  std::optional<CallCursor> after;
+  if (!first) {
+    const ns::Value cursor = self->associated(kCursorKey);
+    if (!cursor.dictionary()) return;
+    after = CallCursor{(*cursor.dictionary())["date"].doubleValue(),
+                       (*cursor.dictionary())["row"].integerValue()};
+  }
+  // One call more than the page tells whether earlier ones remain.
+  std::vector<CallRecord> calls = recentCalls(kRecentsPageSize + 1, after);
+  const bool more = calls.size() > kRecentsPageSize;
+  if (more) calls.pop_back();
+  ns::Array rows = first ? ns::Array{} : rowsOf(self);
+  for (const RecentRow& row : recentRows(calls, *ab::AddressBook::create())) {
+    rows.push_back(
+        ns::Dictionary{{"name", row.name}, {"detail", row.detail}, {"missed", row.missed}});
+  }
+  self->setAssociated(kRowsKey, rows);
+  self->setAssociated(kMoreKey, more);
+  if (!calls.empty()) {
+    self->setAssociated(
+        kCursorKey, ns::Dictionary{{"date", calls.back().storedDate}, {"row", calls.back().rowID}});
+  }
+  if (auto me = std::dynamic_pointer_cast<uikit::UITableViewController>(self)) {
+    me->tableView()->reloadData();
+  }
+}
+
 }  // namespace
 
 std::vector<RecentRow> recentRows(const std::vector<CallRecord>& calls,
@@ -95,26 +130,42 @@ std::vector<RecentRow> recentRows(const std::vector<CallRecord>& calls,
 
 void defineRecentsDataSource(objc::Class* cls) {
   cls->define("loadRecentCalls", [](const objc::id& self, std::string_view, const objc::Args&) {
-    ns::Array rows;
-    for (const RecentRow& row : recentRows(recentCalls(), *ab::AddressBook::create())) {
-      rows.push_back(
-          ns::Dictionary{{"name", row.name}, {"detail", row.detail}, {"missed", row.missed}});
-    }
-    self->setAssociated(kRowsKey, rows);
-    if (auto me = std::dynamic_pointer_cast<uikit::UITableViewController>(self)) {
-      me->tableView()->reloadData();
-    }
+    appendPage(self, true);
     return ns::Value();
   });
+  cls->define("loadEarlierRecentCalls",
+              [](const objc::id& self, std::string_view, const objc::Args&) {
+                if (hasMore(self)) appendPage(self, false);
+                return ns::Value();
+              });
+  // The calls on screen, and below them the row that loads earlier ones while any remain.
   cls->define("tableView:numberOfRowsInSection:",
               [](const objc::id& self, std::string_view, const objc::Args&) {
-                return ns::Value(static_cast<int64_t>(rowsOf(self).size()));
+                return ns::Value(static_cast<int64_t>(rowsOf(self).size() + (hasMore(self))));
+              });
+  cls->define("tableView:didSelectRowAtIndexPath:",
+              [](const objc::id& self, std::string_view, const objc::Args& args) {
+                const int64_t index = rowIn(args, 1);
+                if (hasMore(self) && index == static_cast<int64_t>(rowsOf(self).size())) {
+                  objc::send(self, "loadEarlierRecentCalls");
+                }
+                return ns::Value();
               });
   cls->define("tableView:cellForRowAtIndexPath:", [](const objc::id& self, std::string_view,
                                                      const objc::Args& args) {
     auto table = args.empty() ? nullptr : objc::as<uikit::UITableView>(args[0]);
     const int64_t index = rowIn(args, 1);
     const ns::Array rows = rowsOf(self);
+    if (table && hasMore(self) && index == static_cast<int64_t>(rows.size())) {
+      auto cell = table->dequeueReusableCellWithIdentifier("RecentsMoreCell");
+      if (!cell) {
+        cell = std::make_shared<uikit::UITableViewCell>(uikit::UITableViewCellStyle::Default,
+                                                        "RecentsMoreCell");
+        cell->textLabel()->setTextColor(uikit::Color::systemBlueColor());
+      }
+      cell->textLabel()->setText(kLoadEarlierCallsTitle);
+      return objc::box(cell);
+    }
     if (!table || index < 0 || index >= static_cast<int64_t>(rows.size())) return ns::Value();
     const ns::Dictionary& row = *rows[static_cast<size_t>(index)].dictionary();
     auto cell = table->dequeueReusableCellWithIdentifier("RecentCell");
@@ -131,7 +182,10 @@ void defineRecentsDataSource(objc::Class* cls) {
     return objc::box(cell);
   });
   cls->define("tableView:canEditRowAtIndexPath:",
-              [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(true); });
+              [](const objc::id& self, std::string_view, const objc::Args& args) {
+                const int64_t index = rowIn(args, 1);
+                return ns::Value(index >= 0 && index < static_cast<int64_t>(rowsOf(self).size()));
+              });
   cls->define(
       "tableView:commitEditingStyle:forRowAtIndexPath:",
       [](const objc::id& self, std::string_view, const objc::Args& args) {
@@ -148,6 +202,7 @@ void defineRecentsDataSource(objc::Class* cls) {
       });
   cls->define("clearButtonClicked:", [](const objc::id& self, std::string_view, const objc::Args&) {
     self->setAssociated(kRowsKey, ns::Array{});
+    self->setAssociated(kMoreKey, false);
     auto me = std::dynamic_pointer_cast<uikit::UITableViewController>(self);
     if (!me) return ns::Value();
     me->tableView()->reloadData();

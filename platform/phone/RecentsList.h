@@ -21,9 +21,16 @@ struct RecentRow {
 std::vector<RecentRow> recentRows(const std::vector<CallRecord>& calls,
                                   const ab::AddressBook& addressBook);
 
-// Gives the recents list class its rows: read from the call history when the list loads, shown
-// as a plain table, deletable one by one while editing, and all gone with "Clear". Deleting and
-// clearing change the list on screen only; the call history is never written.
+// How many calls the list reads at a time: the newest when it loads, the next earlier ones each
+// time the row below them is tapped.
+inline constexpr size_t kRecentsPageSize = 100;
+inline constexpr const char* kLoadEarlierCallsTitle = "Load Earlier Calls";
+
+// Gives the recents list class its rows: the newest page of the call history when the list loads
+// ("loadRecentCalls"), shown as a plain table with a "Load Earlier Calls" row under them while
+// earlier calls remain ("loadEarlierRecentCalls" adds the next page), deletable one by one while
+// editing, and all gone with "Clear". Deleting and clearing change the list on screen only; the
+// call history is never written.
 void defineRecentsDataSource(objc::Class* cls);
 
 }  // namespace phone

@@ -1,13 +1,13 @@
 #include "platform/preferences/Preferences.h"
 
-#include <dlfcn.h>
-
 #include <map>
 #include <mutex>
 #include <set>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/LoadableModule.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/preferences/PSListController.h"
 #include "platform/uikit/UIKit.h"
@@ -119,13 +119,21 @@ bool loadPreferenceBundle(const std::string& bundleName, std::string* error) {
       executable = *name->string();
     }
   }
-  auto path = ns::FileManager::defaultManager().resolvedHostPath(
-      ns::appendingPathComponent(folder, executable));
-  if (!path) return fail("the settings bundle " + bundleName + " is not installed");
-  // The bundle stays loaded for the life of the process, as on the phone.
-  if (!dlopen(path->c_str(), RTLD_NOW | RTLD_GLOBAL)) {
-    const char* why = dlerror();
-    return fail("cannot load the settings bundle " + bundleName + ": " + (why ? why : "unknown"));
+  const std::string module = ns::appendingPathComponent(folder, executable);
+  if (!ns::FileManager::defaultManager().resolvedHostPath(module)) {
+    return fail("the settings bundle " + bundleName + " is not installed");
+  }
+  // The bundle stays loaded for the life of the process, as on the phone; only a trusted one
+  // loads at all.
+  std::string why;
+  switch (ns::loadModule(module, &why)) {
+    case ns::ModuleLoading::Loaded:
+      break;
+    case ns::ModuleLoading::Untrusted:
+      ns::log::plain("Preferences: skipped the settings bundle %@: %@", bundleName, why);
+      return fail("the settings bundle " + bundleName + " is not trusted: " + why);
+    case ns::ModuleLoading::Failed:
+      return fail("cannot load the settings bundle " + bundleName + ": " + why);
   }
   std::lock_guard guard(registry().lock);
   registry().loadedBundles.insert(bundleName);

@@ -39,8 +39,9 @@ std::shared_ptr<PSTableCell> makeCell(std::string_view className,
 // NAME.bundle".
 std::string preferenceBundlePath(const std::string& bundleName);
 // Loads the bundle's executable (Info.plist's CFBundleExecutable, else the bundle's name) into
-// the process, once; its load-time constructors register its classes. False with *error (one
-// line) when it cannot be loaded; a later call tries again.
+// the process, once; its load-time constructors register its classes. Only a trusted module loads
+// (see platform/foundation/LoadableModule.h); another is logged and refused. False with *error
+// (one line) when it cannot be loaded; a later call tries again.
 bool loadPreferenceBundle(const std::string& bundleName, std::string* error = nullptr);
 
 namespace detail {

@@ -16,7 +16,9 @@ enum class OpenStatus { Opened, Missing, Failed };
 // Opens the file at a device path ("/var/mobile/Library/SMS/sms.db") read-only; the file layer
 // finds it under the device folder. A missing file gives null with Missing and no message; a
 // file SQLite cannot open gives null with Failed and SQLite's message in *error. Nothing is
-// logged: callers say what the database was for.
+// logged: callers say what the database was for. SQLite's temporary files (large sorts) go to the
+// device's "/tmp", never to the host's folders; when the device has no usable "/tmp" the
+// connection keeps them in memory.
 std::unique_ptr<Database> openDeviceDatabase(std::string_view devicePath,
                                              OpenStatus* status = nullptr,
                                              std::string* error = nullptr,

@@ -1,10 +1,9 @@
 #include "platform/substrate/Injection.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/LoadableModule.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 
@@ -34,19 +33,19 @@ std::vector<LoadedModule> loadModulesFor(const std::string& bundleIdentifier) {
     const std::string base = name.substr(0, name.size() - 6);
     const std::string folder = kDynamicLibrariesFolder;
     if (!filterMatches(folder + "/" + name, bundleIdentifier)) continue;
-    LoadedModule module{base, false, {}};
+    LoadedModule module{base, false, false, {}};
     const std::string library = folder + "/" + base + ".dylib";
     // Links are resolved inside the device folder: a module linked from outside it is missing.
-    const auto hostPath = files.resolvedHostPath(library);
-    if (!hostPath) {
+    if (!files.resolvedHostPath(library)) {
       module.error = "no " + base + ".dylib beside its filter";
-    } else if (dlopen(hostPath->c_str(), RTLD_NOW | RTLD_GLOBAL)) {
-      module.loaded = true;
     } else {
-      const char* reason = dlerror();
-      module.error = reason ? reason : "unknown loader error";
+      const ns::ModuleLoading outcome = ns::loadModule(library, &module.error);
+      module.loaded = outcome == ns::ModuleLoading::Loaded;
+      module.untrusted = outcome == ns::ModuleLoading::Untrusted;
     }
-    if (!module.loaded) {
+    if (module.untrusted) {
+      ns::log::plain("MS:Notice: skipped %@: %@", base, module.error);
+    } else if (!module.loaded) {
       ns::log::plain("MS:Error: cannot load %@: %@", base, module.error);
     }
     modules.push_back(std::move(module));

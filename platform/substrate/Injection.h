@@ -3,7 +3,8 @@
 // Modules live in the device's "/Library/MobileSubstrate/DynamicLibraries/" as NAME.dylib with a
 // filter NAME.plist ({Filter = {Bundles = (bundle identifiers)}}). Loading runs the module's
 // constructors on the calling thread, as on the phone; modules stay loaded for the life of the
-// process.
+// process. Only trusted modules load (see platform/foundation/LoadableModule.h): the others are
+// listed in the log and skipped.
 #pragma once
 
 #include <string>
@@ -16,11 +17,13 @@ inline constexpr const char* kDynamicLibrariesFolder = "/Library/MobileSubstrate
 struct LoadedModule {
   std::string name;  // "Vexlo"
   bool loaded = false;
-  std::string error;  // the loader's reason when not loaded
+  bool untrusted = false;  // skipped: no trust covers it
+  std::string error;       // the reason when not loaded
 };
 
-// Loads, in name order, every module whose filter's Bundles array holds the identifier. A process
-// without a bundle identifier loads nothing. Failures are logged and reported, never fatal.
+// Loads, in name order, every trusted module whose filter's Bundles array holds the identifier. A
+// process without a bundle identifier loads nothing. Skipped modules and failures are logged and
+// reported, never fatal.
 std::vector<LoadedModule> loadModulesFor(const std::string& bundleIdentifier);
 
 // Whether the filter property list at the device path names the bundle identifier.

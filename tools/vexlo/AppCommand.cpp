@@ -13,6 +13,7 @@
 #include "platform/dispatch/MainLoop.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/LoadableModule.h"
 #include "platform/notify/Notify.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/substrate/Injection.h"
@@ -118,6 +119,7 @@ int runApp(const std::string& folder, const AppOptions& options) {
   if (!startPhoneProcess(folder, app->bundleIdentifier, &error, options.systemVersion))
     return fail(error);
   if (!installTweak(&error)) return fail(error);
+  ns::trustDeviceModules(options.trustDeviceModules);
   const uintmax_t logStart = logSize();
 
   registerHostClasses(*app);

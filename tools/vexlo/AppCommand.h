@@ -10,6 +10,7 @@ struct AppOptions {
   std::string name;                          // springboard, messages, phone, facetime, preferences
   std::optional<std::string> systemVersion;  // overrides the device's
   std::optional<std::string> script;         // actions from this file instead of standard input
+  bool trustDeviceModules = false;  // load the device's other modules and settings bundles too
 };
 
 int runApp(const std::string& folder, const AppOptions& options);

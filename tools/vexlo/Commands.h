@@ -18,8 +18,9 @@ struct ExportOptions {
   bool replace = false;
 };
 
-// SpringBoard's start-up work: migration of old reports and settings provisioning.
-int runSpringBoard(const std::string& folder);
+// SpringBoard's start-up work: migration of old reports and settings provisioning. Modules of the
+// device other than this installation's are skipped unless trustDeviceModules.
+int runSpringBoard(const std::string& folder, bool trustDeviceModules = false);
 // Messages: one line per conversation.
 int runConversations(const std::string& folder, bool json);
 // Messages: a whole conversation minus the excluded messages, as a report; prints its host path.

@@ -4,9 +4,11 @@
 
 #include "libvexlo/VexloUtilsMessages.h"
 #include "platform/device/Process.h"
+#include "platform/foundation/LoadableModule.h"
 #include "platform/substrate/Injection.h"
 #include "tools/vexlo/Commands.h"
 #include "tools/vexlo/Conversations.h"
+#include "tools/vexlo/DeviceBoot.h"
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/HostApps.h"
 #include "tools/vexlo/PhoneDevice.h"
@@ -15,15 +17,20 @@
 
 namespace vexlo_cli {
 
-int runSpringBoard(const std::string& folder) {
+int runSpringBoard(const std::string& folder, bool trustDeviceModules) {
   std::string error;
-  if (!startPhoneProcess(folder, device::kSpringBoard, &error)) return fail(error);
+  if (!startSpringBoardProcess(folder, &error)) return fail(error);
   if (!installTweak(&error)) return fail(error);
+  ns::trustDeviceModules(trustDeviceModules);
   // SpringBoard's start-up work is the tweak's: its constructor does it as the module loads.
   registerHostClasses(*hostAppNamed("springboard"));
   for (const auto& module : substrate::loadModulesFor(device::kSpringBoard)) {
-    if (!module.loaded) return fail("cannot load " + module.name + ": " + module.error);
+    // Another module of the device was skipped (and logged); the start-up work needs only ours.
+    if (!module.loaded && !module.untrusted) {
+      return fail("cannot load " + module.name + ": " + module.error);
+    }
   }
+  if (!recordDeviceBooted(&error)) return fail(error);
   return kExitSuccess;
 }
 

@@ -120,6 +120,9 @@ int runExport(const std::string& folder, const ExportOptions& options) {
     if (!options.replace && VexloUtils::isFileAlreadyExists(fileName, VXAppTypeMessages)) {
       return fail(alreadyExists(fileName));
     }
+  } else if (options.replace) {
+    // Replacing means the report of the default name, not a new one beside it.
+    name = fileNameFor(conversation->displayName());
   } else {
     name = VexloUtils::defaultFileName(fileNameFor(conversation->displayName()), VXAppTypeMessages,
                                        fileFormat);

@@ -6,6 +6,7 @@
 #include "platform/chatkit/CKTranscriptController.h"
 #include "platform/chatkit/MessagesApplication.h"
 #include "tools/vexlo/AppActions.h"
+#include "tools/vexlo/Conversations.h"
 #include "tools/vexlo/ScreenActions.h"
 #include "tools/vexlo/ScreenModel.h"
 
@@ -98,7 +99,13 @@ bool loadEarlierAction(const std::string&, std::string* error) {
     *error = "no earlier messages to load";
     return false;
   }
-  return settled(button->tap(), error);
+  if (!settled(button->tap(), error)) return false;
+  if (!transcript->loadError().empty()) {
+    *error = "no earlier messages could be loaded: " +
+             unreadableMessageDatabase(transcript->loadError());
+    return false;
+  }
+  return true;
 }
 
 bool keyboardAction(const std::string& argument, std::string* error) {

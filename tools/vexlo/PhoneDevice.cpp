@@ -14,6 +14,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/UIScreen.h"
+#include "tools/vexlo/DeviceBoot.h"
 #include "tools/vexlo/ProductFiles.h"
 
 namespace vexlo_cli {
@@ -92,8 +93,11 @@ std::string deviceFolderFrom(const std::string& option) {
   return "./device";
 }
 
-bool startPhoneProcess(const std::string& hostFolder, const std::string& bundleIdentifier,
-                       std::string* error, const std::optional<std::string>& systemVersion) {
+namespace {
+
+bool startProcess(const std::string& hostFolder, const std::string& bundleIdentifier,
+                  std::string* error, const std::optional<std::string>& systemVersion,
+                  bool bootFirst) {
   std::error_code ec;
   if (!fs::is_directory(hostFolder, ec)) {
     *error = "no device folder at '" + hostFolder + "'; run 'vexlo demo' to make the demo device";
@@ -109,6 +113,7 @@ bool startPhoneProcess(const std::string& hostFolder, const std::string& bundleI
   }
   ns::FileManager::defaultManager().setRoot(folder);
   if (!completeDevice(folder, error)) return false;
+  if (bootFirst && !bootDeviceOnce(folder, error)) return false;
   ns::Error failure;
   device::ProcessOptions options;
   options.bundleIdentifier = bundleIdentifier;
@@ -124,6 +129,17 @@ bool startPhoneProcess(const std::string& hostFolder, const std::string& bundleI
   // changes from the start.
   VexloUtils::load();
   return true;
+}
+
+}  // namespace
+
+bool startPhoneProcess(const std::string& hostFolder, const std::string& bundleIdentifier,
+                       std::string* error, const std::optional<std::string>& systemVersion) {
+  return startProcess(hostFolder, bundleIdentifier, error, systemVersion, true);
+}
+
+bool startSpringBoardProcess(const std::string& hostFolder, std::string* error) {
+  return startProcess(hostFolder, device::kSpringBoard, error, std::nullopt, false);
 }
 
 }  // namespace vexlo_cli

@@ -46,7 +46,7 @@ bool reportAction(const std::string& argument, std::string* error) {
   auto gathered = std::make_shared<Gathered>();
   dispatch::globalQueue().async([conversation, gathered] {
     gathered->report = VXGatherConversation(
-        *conversation, {}, VXReportBaseName(conversation->displayName(), std::string()));
+        conversation, {}, VXReportBaseName(conversation->displayName(), std::string()));
   });
   if (!settle()) {
     *error = "reading the conversation did not end in time";

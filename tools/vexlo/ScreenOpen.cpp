@@ -1,5 +1,6 @@
 #include "tools/vexlo/ScreenOpen.h"
 
+#include "platform/chatkit/CKTranscriptCollectionViewController.h"
 #include "platform/chatkit/MessagesApplication.h"
 #include "platform/device/Process.h"
 #include "platform/phone/PhoneApplication.h"
@@ -23,12 +24,29 @@ bool openOnScreen(const std::string& name, std::string* error) {
   const std::string& app = device::Process::current().bundleIdentifier();
   if (app == device::kMessages) {
     auto conversation = findConversation(ck::MessagesApplication::conversations(), name, error);
-    if (!conversation) return false;
+    if (!conversation) {
+      // A list that could not be read holds no name: say why, not that the name is unknown.
+      const std::string& listError = ck::MessagesApplication::loadError();
+      if (!listError.empty()) {
+        *error = "cannot open \"" + name + "\": " + unreadableMessageDatabase(listError);
+      }
+      return false;
+    }
     auto navigation = ck::MessagesApplication::navigationController();
     if (!ck::MessagesApplication::openConversation(conversation) || !navigation ||
         navigation->viewControllers().size() < 2) {
       *error = "the conversation \"" + conversation->displayName() + "\" cannot be opened here";
       return false;
+    }
+    auto screen = navigation->topViewController();
+    if (screen && screen->respondsToSelector("collectionViewController")) {
+      auto transcript = objc::sendAs<ck::CKTranscriptCollectionViewController>(
+          screen, "collectionViewController");
+      if (transcript && !transcript->loadError().empty()) {
+        *error = "the messages of \"" + conversation->displayName() +
+                 "\" cannot be shown: " + unreadableMessageDatabase(transcript->loadError());
+        return false;
+      }
     }
     return true;
   }

@@ -1,52 +1,30 @@
 #include "tools/vexlo/TweakInstall.h"
 
-#include <filesystem>
-
 #include "platform/device/Process.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/LoadableModule.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/substrate/Injection.h"
 #include "tools/vexlo/BundleInstall.h"
+#include "tools/vexlo/InstallFile.h"
 #include "tools/vexlo/ProductFiles.h"
 
 namespace vexlo_cli {
 
-namespace {
-
-namespace fs = std::filesystem;
-
-bool sameBuild(const fs::path& built, const fs::path& installed) {
-  std::error_code ec;
-  if (!fs::is_regular_file(installed, ec)) return false;
-  return fs::file_size(built, ec) == fs::file_size(installed, ec) &&
-         fs::last_write_time(built, ec) <= fs::last_write_time(installed, ec);
-}
-
-}  // namespace
-
 bool installTweak(std::string* error) {
-  ns::FileManager& files = ns::FileManager::defaultManager();
   const std::string folder = substrate::kDynamicLibrariesFolder;
-  const fs::path built = productFiles().tweakModule;
-  const fs::path installed = files.hostPath(folder + "/Vexlo.dylib");
+  const std::string module = folder + "/Vexlo.dylib";
+  const auto& built = productFiles().tweakModule;
   std::error_code ec;
-  if (!fs::is_regular_file(built, ec)) {
+  if (!std::filesystem::is_regular_file(built, ec)) {
     *error = "the tweak module is not built (" + built.string() + ")";
     return false;
   }
-  fs::create_directories(installed.parent_path(), ec);
-  if (!sameBuild(built, installed)) {
-    const fs::path partial = installed.string() + ".partial";
-    fs::copy_file(built, partial, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::rename(partial, installed, ec);
-    if (ec) {
-      fs::remove(partial);
-      *error = "cannot install the tweak into the device: " + ec.message();
-      return false;
-    }
-  }
+  if (!installFile(built, module, error)) return false;
+  // The process loads the device's copy only while it is this installation's tweak.
+  ns::trustModule(module, built.string());
   const std::string filter = folder + "/Vexlo.plist";
-  if (!files.fileExists(filter)) {
+  if (!ns::FileManager::defaultManager().fileExists(filter)) {
     ns::Dictionary plist{
         {"Filter", ns::Dictionary{{"Bundles", ns::Array{device::kSpringBoard, device::kMessages,
                                                         device::kPhone, device::kFaceTime}}}}};

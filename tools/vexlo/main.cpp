@@ -27,8 +27,13 @@ int main(int argc, char** argv) {
   demo->add_option("--messages", generated, "add a conversation of N generated messages")
       ->check(CLI::NonNegativeNumber);
 
+  // Modules in a device folder are code: only this installation's run, unless the user says so.
+  bool trustDeviceModules = false;
+  const char* kTrustHelp =
+      "also load the device's own modules and settings bundles (they run as you)";
   auto* springboard = app.add_subcommand("springboard", "SpringBoard's start-up work");
   deviceFlag(springboard);
+  springboard->add_flag("--trust-device-modules", trustDeviceModules, kTrustHelp);
 
   auto* conversations = app.add_subcommand("conversations", "list the conversations");
   deviceFlag(conversations);
@@ -39,7 +44,9 @@ int main(int argc, char** argv) {
   auto* exportCommand = app.add_subcommand("export", "export a conversation as a report");
   deviceFlag(exportCommand);
   exportCommand
-      ->add_option("conversation", exportOptions.conversation, "id, display name or chat GUID")
+      ->add_option(
+          "conversation", exportOptions.conversation,
+          "id, display name, chat GUID, or the phone number or e-mail address of the person")
       ->required();
   exportCommand->add_option("--format", format, "text, csv or pdf (default: the settings')");
   exportCommand->add_option("--order", order, "newest or oldest (default: the settings')");
@@ -76,6 +83,7 @@ int main(int argc, char** argv) {
       ->required();
   appCommand->add_option("--system-version", systemVersion, "the system version (7.0 to 17.x)");
   appCommand->add_option("--script", script, "read the actions from this file");
+  appCommand->add_flag("--trust-device-modules", appOptions.trustDeviceModules, kTrustHelp);
 
   std::string backupFolder, passwordFile;
   auto* restore = app.add_subcommand(
@@ -104,7 +112,7 @@ int main(int argc, char** argv) {
     if (restore->count("--password-file") > 0) password = passwordFile;
     return runRestore(folder, backupFolder, password);
   }
-  if (*springboard) return runSpringBoard(folder);
+  if (*springboard) return runSpringBoard(folder, trustDeviceModules);
   if (*conversations) return runConversations(folder, json);
   if (*exportCommand) {
     if (!format.empty()) {

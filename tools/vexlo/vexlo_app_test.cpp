@@ -135,8 +135,16 @@ TEST_F(VexloAppTest, RecentsEditsAsWithoutTheTweakWhetherTheIntegrationIsOnOrOff
     ASSERT_EQ(vexlo({"settings", "set", "phone", value}).status, 0);
     Outcome run = app({"phone"},
                       "screen --json\ntap Edit\nswipe-delete Pizza Place\nscreen --json\n"
-                      "tap Done\nscreen --json\ntap Edit\ntap Clear\nscreen --json\n");
+                      "tap Done\nscreen --json\ntap Edit\ntap Clear\nscreen --json\nhooks\n");
     ASSERT_EQ(run.status, 0) << value << ": " << run.err;
+    // The host's own path with the tweak loaded: its Phone hooks are in place around it.
+    for (const char* selector : {"viewDidLoad", "setNavigationItemsForEditing:animated:",
+                                 "viewDidDisappear:", "viewWillAppear:"}) {
+      EXPECT_NE(run.out.find(std::string("MPRecentsTableViewController ") + selector + " replaced"),
+                std::string::npos)
+          << value << ": " << selector << "\n"
+          << run.out;
+    }
     std::istringstream out(run.out);
     nlohmann::json before, editing, after, cleared;
     out >> before >> editing >> after >> cleared;

@@ -17,6 +17,7 @@
 #include "libvexlo/VexloSettings.h"
 #include "libvexlo/VexloSettingsWriter.h"
 #include "platform/device/TemporaryDevice.h"
+#include "platform/dispatch/Clock.h"
 #include "platform/dispatch/MainLoop.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
@@ -82,6 +83,8 @@ class PaneTest : public ::testing::Test {
     return ns::PropertyList::readDictionary(kSettingsFile).value_or(ns::Dictionary{});
   }
 
+  // The pane's delayed reload and its one-second progress display run on virtual time.
+  dispatch::VirtualTime virtualTime;
   device::TemporaryDevice device{{device::kPreferences, "14.4", std::nullopt, 2.0}};
   std::shared_ptr<uikit::UINavigationController> navigation;
 };
@@ -109,7 +112,7 @@ TEST_F(PaneTest, MainSwitchShowsTheExtensionEntriesWritesTheFileThenAnnounces) {
   // A second "on" (the delayed reload included) shows every entry once.
   objc::send(root, "vexloEnabledOrDisabled:specifier:",
              {true, objc::box(root->specifierForID("VexloEnabled"))});
-  dispatch::runMainLoopUntil([] { return false; }, 0.3);
+  dispatch::runMainLoopFor(0.3);
   EXPECT_EQ(ids(*root), kFullRoot);
 
   flip(*root, "VexloEnabled", false);
@@ -301,16 +304,17 @@ TEST_F(PaneTest, VersionFooterTakesThePackageVersionElseTheBundles) {
 
 class ReportsTest : public PaneTest {
  protected:
-  // Reports in the order of the calls: creation times are a few milliseconds apart.
+  // Reports in the order of the calls: each is stated a minute after the one before.
   std::string addReport(const char* bundleIdentifier, const std::string& name) {
     auto container = device::ensureDataContainer(bundleIdentifier, nullptr);
     const std::string folder = *container + "/Library/Preferences/Vexlo";
     ns::FileManager::defaultManager().createDirectory(folder);
     const std::string path = folder + "/" + name;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::ofstream(device.host(path)) << "report";
+    device.stateCreationDate(path, 1'000'000'000 + 60.0 * ++reports_);
     return path;
   }
+  int reports_ = 0;
   std::shared_ptr<VexloReportsSettingsController> showReports() {
     auto root = showRoot();
     flip(*root, "VexloEnabled", true);
@@ -366,7 +370,7 @@ TEST_F(ReportsTest, GroupsCountDeleteAndAnnounce) {
   page->tableView()->swipeToDelete({0, 0});
   EXPECT_EQ(rows(*page), (std::vector<std::string>{"[Messages] 2 Report(s) found.", "New", "Old"}));
   EXPECT_TRUE(std::dynamic_pointer_cast<uikit::UIAlertController>(page->presentedViewController()));
-  dispatch::runMainLoopUntil([] { return false; }, 0.2);
+  dispatch::runMainLoopFor(0.2);
   EXPECT_EQ(heard.size(), 2u);
   notify::removeObserver(token);
 }
@@ -377,10 +381,10 @@ TEST_F(ReportsTest, PreviewShowsTheTappedReportAndForgetsItWhenDismissed) {
   ASSERT_TRUE(page);
   // The list is built on screen under the progress display, which goes a second later.
   page->specifiers();
-  dispatch::runMainLoopUntil([] { return false; }, 1.3);
+  dispatch::runMainLoopFor(1.3);
   EXPECT_FALSE(navigation->presentedViewController());
   ASSERT_TRUE(page->tableView()->tapRow({0, 0}));
-  dispatch::runMainLoopUntil([] { return false; }, 0.3);
+  dispatch::runMainLoopFor(0.3);
   auto preview = std::dynamic_pointer_cast<quicklook::QLPreviewController>(
       navigation->presentedViewController());
   ASSERT_TRUE(preview) << (navigation->presentedViewController()
@@ -389,7 +393,7 @@ TEST_F(ReportsTest, PreviewShowsTheTappedReportAndForgetsItWhenDismissed) {
   EXPECT_EQ(preview->currentItemPath(), path);
   EXPECT_EQ(page->previewFilePath(), path);
   preview->done();
-  dispatch::runMainLoopUntil([] { return false; }, 0.3);
+  dispatch::runMainLoopFor(0.3);
   EXPECT_FALSE(navigation->presentedViewController());
   EXPECT_FALSE(page->previewFilePath());
 }

@@ -20,6 +20,7 @@ trap 'rm -rf "$work"' EXIT
 device="$work/phone"
 
 echo "Building a device with a call history of $n calls..."
+build/default/tools/vexlo/vexlo demo --device "$device" >/dev/null
 build/default/bench/bench_call_history "$device" "$n"
 
 runs=3

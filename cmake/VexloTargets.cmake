@@ -1,11 +1,13 @@
-# vx_layer(NAME <target> [STATIC] [LIBS <libs>...] [TEST_LIBS <libs>...] [TEST_LABELS <labels>...]
-#          [EXCLUDE <files>...])
+# vx_layer(NAME <target> [STATIC] [LIBS <libs>...] [TEST_LIBS <libs>...] [TEST_LABELS <label>]
+#          [TEST_FIXTURES <fixtures>...] [EXCLUDE <files>...])
 #
 # Builds the folder's *.cpp files (except *_test.cpp) into a shared library <target> (a static one
 # with STATIC), and its *_test.cpp files into one GoogleTest executable <target>_tests registered
-# with CTest.
+# with CTest. TEST_LABELS gives its tests one label ("threads": ThreadSanitizer runs them; the
+# discovery writes a list of labels unquoted, so only one reaches CTest). TEST_FIXTURES names the
+# CTest fixtures its tests require.
 function(vx_layer)
-  cmake_parse_arguments(VX "STATIC" "NAME" "LIBS;TEST_LIBS;TEST_LABELS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(VX "STATIC" "NAME;TEST_LABELS" "LIBS;TEST_LIBS;TEST_FIXTURES;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(tests)
@@ -31,8 +33,22 @@ function(vx_layer)
   if(tests)
     add_executable(${VX_NAME}_tests ${tests})
     target_link_libraries(${VX_NAME}_tests PRIVATE ${VX_NAME} ${VX_TEST_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    # GoogleTest's headers are the heaviest part of most test files: parsed once per binary.
+    target_precompile_headers(${VX_NAME}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    set(properties "")
+    if(VX_TEST_LABELS)
+      list(APPEND properties LABELS ${VX_TEST_LABELS})
+    endif()
+    if(VX_TEST_FIXTURES)
+      # One fixture per test, for the same reason as the labels.
+      list(LENGTH VX_TEST_FIXTURES count)
+      if(count GREATER 1)
+        message(FATAL_ERROR "${VX_NAME}: one test fixture at most")
+      endif()
+      list(APPEND properties FIXTURES_REQUIRED ${VX_TEST_FIXTURES})
+    endif()
     gtest_discover_tests(${VX_NAME}_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${VX_NAME};${VX_TEST_LABELS}"
+      PROPERTIES ${properties}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
 endfunction()

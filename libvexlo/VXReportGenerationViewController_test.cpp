@@ -15,6 +15,7 @@
 #include "libvexlo/VexloUtilsFiles.h"
 #include "libvexlo/VexloUtilsHud.h"
 #include "platform/device/TemporaryDevice.h"
+#include "platform/dispatch/Clock.h"
 #include "platform/dispatch/MainLoop.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/DateFormatter.h"
@@ -58,6 +59,7 @@ class ReportScreenTest : public ::testing::Test {
   }
   ~ReportScreenTest() override { settle(); }
 
+  dispatch::VirtualTime virtualTime;  // progress displays and alerts wait on virtual time
   device::TemporaryDevice device;
   ns::log::LogCapture log;  // keeps the expected error lines out of the test output
   std::shared_ptr<uikit::UIViewController> root = std::make_shared<uikit::UIViewController>();
@@ -83,17 +85,19 @@ class ReportScreenTest : public ::testing::Test {
   static void settle() {
     for (int round = 0; round < 3; ++round) {
       dispatch::runMainLoopUntil([] { return dispatch::globalQueueOutstandingBlocks() == 0; }, 20);
-      dispatch::runMainLoopUntil([] { return false; }, 0.02);
+      dispatch::runMainLoopFor(0.02);
     }
   }
 
   static std::string folder() { return VexloUtils::defaultLocation(0); }
-  // Reports are listed by creation date, which the file system sets: each write waits a moment
-  // so that the order of the writes is the order of the dates.
+  // Reports are listed by creation date: each write is stated a second after the one before,
+  // all of them a moment ago (the screen shows today's reports as "Today").
   void writeReport(const std::string& name, const std::string& contents) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(15));
     files.writeAtomically(folder() + "/" + name, contents);
+    device.stateCreationDate(folder() + "/" + name,
+                             ns::Date::now().secondsSince1970 - 60 + ++writes_);
   }
+  int writes_ = 0;
   std::vector<std::string> reportNames() const {
     auto names = files.contentsOfDirectory(folder()).value_or(std::vector<std::string>{});
     std::sort(names.begin(), names.end());

@@ -48,8 +48,13 @@ void setCurrentContactsIndex(std::shared_ptr<const ContactsIndex> index) {
   indexSlot() = std::move(index);
 }
 
+namespace {
+std::atomic<uint64_t> requested{0};
+}  // namespace
+
+uint64_t contactsIndexRebuildsRequested() { return requested.load(); }
+
 void rebuildContactsIndex(const std::function<std::shared_ptr<const ContactsIndex>()>& build) {
-  static std::atomic<uint64_t> requested{0};
   static auto* rebuilding = new std::mutex;  // held for a whole build and install
   const uint64_t mine = ++requested;
   std::lock_guard turn(*rebuilding);

@@ -49,5 +49,8 @@ void setCurrentContactsIndex(std::shared_ptr<const ContactsIndex> index);
 // nothing, so an index built from an older state never replaces a newer one.
 void rebuildContactsIndex(
     const std::function<std::shared_ptr<const ContactsIndex>()>& build = &ContactsIndex::build);
+// How many rebuilds have been asked for since the process started: a caller that must know a
+// request has arrived (a test of the ordering) waits on this instead of on the clock.
+uint64_t contactsIndexRebuildsRequested();
 
 }  // namespace VexloUtils

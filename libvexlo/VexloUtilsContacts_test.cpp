@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "libvexlo/VexloUtilsMessagesTestDevice.h"
+#include "platform/dispatch/MainLoop.h"
 
 namespace {
 
@@ -153,11 +154,9 @@ TEST_F(ContactsTest, ChangeNotificationRebuildsTheIndex) {
   VexloUtils::addressBookChanged("some.other.notification");
   auto before = VexloUtils::currentContactsIndex();
   VexloUtils::addressBookChanged(VexloUtils::kAddressBookChangedNotification);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (VexloUtils::currentContactsIndex() == before &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // The rebuild runs in the background: done once the queues are idle.
+  ASSERT_TRUE(dispatch::runUntilSettled(30));
+  EXPECT_NE(VexloUtils::currentContactsIndex(), before);
   EXPECT_EQ(addressBookRecordForPhoneNumber("+15552223333", nullptr), dan);
 }
 

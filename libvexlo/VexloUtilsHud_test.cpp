@@ -49,9 +49,7 @@ int& shownDisplays() {
   return count;
 }
 
-void drain() {
-  dispatch::runMainLoopUntil([] { return false; }, 0.05);
-}
+void drain() { dispatch::runMainLoopFor(0.05); }
 
 TEST(VexloUtilsHud, ShownAndHiddenFromAWorkerThreadLeavesNothingAndRunsTheCompletionLast) {
   for (const char* version : {"13.0", "7.1"}) {

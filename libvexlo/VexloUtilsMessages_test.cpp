@@ -8,6 +8,7 @@
 #include "libvexlo/VexloUtilsContacts.h"
 #include "libvexlo/VexloUtilsMessagesTestDevice.h"
 #include "platform/chatkit/AttributedBodyTestSupport.h"
+#include "platform/dispatch/Clock.h"
 
 namespace {
 
@@ -458,6 +459,7 @@ TEST_F(MessagesTest, TextKeptOnlyInTheAttributedBodyIsRead) {
 }
 
 TEST_F(MessagesTest, LockedDatabaseGivesAnErrorNotAHang) {
+  dispatch::VirtualTime virtualTime;  // the busy timeout passes without waiting for it
   add(smsChat_, "m", "text", 1.6e9, annSMS_);
   sms_.reset();
   const std::string path = hostPath(ck::kMessageDatabasePath);

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "libvexlo/VexloUtilsFiles.h"
 #include "platform/device/TemporaryDevice.h"
@@ -64,8 +63,9 @@ TEST_F(StorageTest, DefaultNamesCountFromTheProposedName) {
 
 TEST_F(StorageTest, ListingsGroupByExtensionNewestFirstAndHideUnfinishedReports) {
   make(folder() + "/a.pdf");
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   make(folder() + "/b.pdf", "longer contents");
+  device.stateCreationDate(folder() + "/a.pdf", 1'000'000'000);
+  device.stateCreationDate(folder() + "/b.pdf", 1'000'000'060);
   make(folder() + "/c.txt");
   make(folder() + "/.c.txt.vxtmp-123-0-abc");  // a report being written
   ns::Dictionary listing = VexloUtils::allGeneratedReports(0);

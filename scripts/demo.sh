@@ -7,11 +7,9 @@ cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default
+# Only what the demo runs: the command, the tweak and the settings bundle (not the tests and
+# benchmarks, which scripts/test.sh builds).
+cmake --build --preset default --target vexlo Vexlo VexloSettings
 
 vexlo=build/default/tools/vexlo/vexlo
-if [ ! -x "$vexlo" ]; then
-  echo "The vexlo command is not built yet; the libraries and their tests are." >&2
-  exit 1
-fi
 "$vexlo" demo --device "${VEXLO_DEVICE:-./device}" "$@"

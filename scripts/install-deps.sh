@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkgconf clang-format
+  build-essential cmake ninja-build pkgconf clang-format ccache
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3
   libcairo2-dev libpango1.0-dev libpoppler-glib-dev poppler-utils

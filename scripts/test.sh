@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds, and runs every test: the normal build, then the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, then every test again under
-# ThreadSanitizer. Set VEXLO_SANITIZERS=0 to run only the normal build.
+# Installs what is missing, checks the formatting, builds the normal preset and runs its tests.
+#   --all   then builds and tests the AddressSanitizer + UndefinedBehaviorSanitizer preset (every
+#           test) and the ThreadSanitizer preset (the tests labelled "threads"), as CI does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+all=0
+for argument in "$@"; do
+  case "$argument" in
+    --all) all=1 ;;
+    *) echo "usage: scripts/test.sh [--all]" >&2; exit 2 ;;
+  esac
+done
 
 ./scripts/install-deps.sh
 
@@ -12,15 +20,14 @@ git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 run_preset() {
   local preset=$1
-  shift
   echo "==> $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset" "$@"
+  ctest --preset "$preset"
 }
 
 run_preset default
-if [ "${VEXLO_SANITIZERS:-1}" != 0 ]; then
+if [ "$all" = 1 ]; then
   run_preset asan
   run_preset tsan
 fi

@@ -105,10 +105,16 @@ void followMessagesSwitch(bool enabled) {
     return on;
   });
   if (!screen) return;
+  if (enabled) {
+    // A running session keeps its controls as they are; otherwise the extension's button
+    // comes back.
+    if (!wasSelecting) objc::send(screen, "updateNavigationButtons");
+    return;
+  }
   // The canvas edits through its chat controller; the older transcript controller itself.
   const bool canvas = screen->isKindOfClass("CKNavbarCanvasViewController");
   const objc::id editor = canvas ? objc::sendObject(screen, "delegate") : screen;
-  if (!enabled && wasSelecting && objc::sendBool(editor, "isEditing")) {
+  if (wasSelecting && objc::sendBool(editor, "isEditing")) {
     objc::send(editor, "setEditing:animated:", {false, true});
     reload(vexlo_transcript::transcriptOf(editor));
   }

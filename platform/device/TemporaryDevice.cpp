@@ -26,6 +26,14 @@ TemporaryDevice::~TemporaryDevice() {
   std::filesystem::remove_all(folder_, ignored);
 }
 
+void TemporaryDevice::stateCreationDate(const std::string& devicePath, double secondsSince1970) {
+  if (!dates_) {
+    dates_ = std::make_unique<ns::FaultInjectingFileSystem>(ns::posixFileSystem());
+    ns::FileManager::defaultManager().setFileSystem(dates_.get());
+  }
+  dates_->stateCreationDate(host(devicePath), ns::Date{secondsSince1970});
+}
+
 std::string TemporaryDevice::host(const std::string& devicePath) const {
   return ns::FileManager::defaultManager().hostPath(devicePath);
 }

@@ -1,15 +1,33 @@
 #include "platform/dispatch/Deadline.h"
 
+#include <algorithm>
 #include <cmath>
 
-namespace dispatch::detail {
+namespace dispatch {
+namespace {
 
-Clock::time_point deadlineAfter(double seconds) {
+Clock::time_point after(Clock::time_point start, double seconds) {
   constexpr double kLongest = 100.0 * 365 * 24 * 3600;
-  const auto now = Clock::now();
-  if (!(seconds > 0)) return now;  // also catches NaN
+  if (!(seconds > 0)) return start;  // also catches NaN
   const double capped = std::fmin(seconds, kLongest);
-  return now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(capped));
+  return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(capped));
 }
 
-}  // namespace dispatch::detail
+}  // namespace
+
+namespace detail {
+
+Clock::time_point deadlineAfter(double seconds) { return after(dispatch::now(), seconds); }
+
+Clock::time_point realDeadlineAfter(double seconds) { return after(Clock::now(), seconds); }
+
+}  // namespace detail
+
+std::optional<Clock::time_point> nextTimerDue() {
+  auto main = detail::mainQueueNextDue();
+  auto global = detail::globalQueueNextDue();
+  if (main && global) return std::min(*main, *global);
+  return main ? main : global;
+}
+
+}  // namespace dispatch

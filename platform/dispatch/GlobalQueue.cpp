@@ -15,8 +15,6 @@
 namespace dispatch {
 namespace {
 
-using detail::Clock;
-
 int poolSize() {
   // At least two, so two blocks that wait for each other can both run on a single core.
   return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 4);
@@ -24,6 +22,15 @@ int poolSize() {
 
 class GlobalQueue final : public Queue {
  public:
+  GlobalQueue() {
+    // Virtual time moved: idle workers look again at the delayed blocks. Taking the lock orders
+    // the wake-up after a worker's check.
+    detail::onClockAdvanced([this] {
+      { std::lock_guard lock(mutex_); }
+      changed_.notify_all();
+    });
+  }
+
   void async(Block block) override {
     if (!block) {
       NSLogError("Refusing an empty block for the global queue.");
@@ -70,7 +77,7 @@ class GlobalQueue final : public Queue {
   void work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      blocks_.promoteDue(Clock::now());
+      blocks_.promoteDue(dispatch::now());
       if (blocks_.hasReady()) {
         Block block = blocks_.popReady();
         startWorkerIfNeeded();
@@ -83,7 +90,9 @@ class GlobalQueue final : public Queue {
         continue;
       }
       ++idle_;
-      if (auto due = blocks_.nextDue()) {
+      // On virtual time a delayed block becomes due only when the clock is advanced, which
+      // wakes the workers.
+      if (auto due = blocks_.nextDue(); due && !clockIsVirtual()) {
         changed_.wait_until(lock, *due);
       } else {
         changed_.wait(lock);
@@ -105,6 +114,11 @@ class GlobalQueue final : public Queue {
     std::lock_guard lock(mutex_);
     return blocks_.readyCount() + static_cast<size_t>(running_);
   }
+
+  std::optional<Clock::time_point> nextDue() {
+    std::lock_guard lock(mutex_);
+    return blocks_.nextDue();
+  }
 };
 
 GlobalQueue& sharedGlobalQueue() {
@@ -117,5 +131,9 @@ GlobalQueue& sharedGlobalQueue() {
 Queue& globalQueue() { return sharedGlobalQueue(); }
 
 size_t globalQueueOutstandingBlocks() { return sharedGlobalQueue().outstanding(); }
+
+std::optional<Clock::time_point> detail::globalQueueNextDue() {
+  return sharedGlobalQueue().nextDue();
+}
 
 }  // namespace dispatch

@@ -16,6 +16,17 @@ void runMainQueueUntilIdle();
 // whether `done()` became true.
 bool runMainLoopUntil(const std::function<bool()>& done, double timeoutSeconds);
 
+// Runs the main queue until it is idle and the global queue has nothing ready or running, so
+// the background work the main queue started, and what that work handed back, is done. False
+// when that does not happen within `timeoutSeconds` of real time.
+bool runUntilSettled(double timeoutSeconds = 30);
+
+// Lets `seconds` pass on the process's clock while the main queue runs: the delayed blocks due
+// in between run in order, each once the work before it has settled. On virtual time the clock
+// jumps from one due block to the next, so nothing sleeps; on the real clock the loop runs for
+// that long. False when the work does not settle (see runUntilSettled).
+bool runMainLoopFor(double seconds);
+
 // True on the thread now driving the main queue; while nobody drives it, on the first thread
 // that ever did; before anyone has, on the process's initial thread.
 bool isMainThread();

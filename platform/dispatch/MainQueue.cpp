@@ -18,14 +18,21 @@
 namespace dispatch {
 namespace {
 
-using detail::Clock;
-
 // How long a waiting driver sleeps at most before checking `done` again, so a condition set by
 // another thread without enqueueing anything is still noticed.
 constexpr auto kRecheckInterval = std::chrono::milliseconds(10);
 
 class MainQueue final : public Queue {
  public:
+  MainQueue() {
+    // Virtual time moved: a delayed block may be due now. Taking the lock orders the wake-up
+    // after a driver's check, so it cannot slip in between the check and the wait.
+    detail::onClockAdvanced([this] {
+      { std::lock_guard lock(mutex_); }
+      changed_.notify_all();
+    });
+  }
+
   void async(Block block) override {
     if (!block) {
       NSLogError("Refusing an empty block for the main queue.");
@@ -77,19 +84,25 @@ class MainQueue final : public Queue {
   // The next block that is ready now, or an empty block.
   Block takeReady() {
     std::lock_guard lock(mutex_);
-    blocks_.promoteDue(Clock::now());
+    blocks_.promoteDue(dispatch::now());
     return blocks_.hasReady() ? blocks_.popReady() : Block();
   }
 
-  // Sleeps until a block may be ready, `limit` passes or kRecheckInterval elapses.
+  // Sleeps until a block may be ready, the real time `limit` passes or kRecheckInterval
+  // elapses. On virtual time a delayed block becomes due only when the clock is advanced,
+  // which wakes the queue.
   void waitForWork(Clock::time_point limit) {
     std::unique_lock lock(mutex_);
-    const auto now = Clock::now();
-    blocks_.promoteDue(now);
+    blocks_.promoteDue(dispatch::now());
     if (blocks_.hasReady()) return;
-    auto wake = std::min(limit, now + kRecheckInterval);
-    if (auto due = blocks_.nextDue()) wake = std::min(wake, *due);
+    auto wake = std::min(limit, Clock::now() + kRecheckInterval);
+    if (auto due = blocks_.nextDue(); due && !clockIsVirtual()) wake = std::min(wake, *due);
     changed_.wait_until(lock, wake);
+  }
+
+  std::optional<Clock::time_point> nextDue() {
+    std::lock_guard lock(mutex_);
+    return blocks_.nextDue();
   }
 
  private:
@@ -125,6 +138,8 @@ class Driving {
 
 Queue& mainQueue() { return theMainQueue(); }
 
+std::optional<Clock::time_point> detail::mainQueueNextDue() { return theMainQueue().nextDue(); }
+
 void runMainQueueUntilIdle() {
   Driving driving;
   if (!driving.ok()) {
@@ -144,7 +159,7 @@ bool runMainLoopUntil(const std::function<bool()>& done, double timeoutSeconds) 
     NSLogError("The main queue is being driven by another thread.");
     return false;
   }
-  const auto limit = detail::deadlineAfter(timeoutSeconds);
+  const auto limit = detail::realDeadlineAfter(timeoutSeconds);
   auto& queue = theMainQueue();
   for (;;) {
     if (done()) return true;

@@ -77,11 +77,18 @@ TEST_F(MainQueueTest, RunLoopTimesOutWhenTheConditionNeverHolds) {
 
 TEST_F(MainQueueTest, RunLoopNoticesAConditionSetByAnotherThread) {
   auto flag = std::make_shared<std::atomic<bool>>(false);
-  std::thread setter([flag] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  auto checks = std::make_shared<std::atomic<int>>(0);
+  // Set once the loop has looked at the condition and found it false, so it is waiting.
+  std::thread setter([flag, checks] {
+    while (checks->load() == 0) std::this_thread::yield();
     *flag = true;
   });
-  EXPECT_TRUE(runMainLoopUntil([flag] { return flag->load(); }, 5));
+  EXPECT_TRUE(runMainLoopUntil(
+      [flag, checks] {
+        ++*checks;
+        return flag->load();
+      },
+      5));
   setter.join();
 }
 

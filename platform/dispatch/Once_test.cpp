@@ -16,14 +16,17 @@ TEST(OnceTest, RunsOnceAndConcurrentFirstCallersWaitForIt) {
   std::atomic<bool> ready{false};
   std::atomic<int> sawUnfinished{0};
   std::atomic<bool> go{false};
+  std::atomic<int> arrived{0};
 
   std::vector<std::thread> threads;
   for (int i = 0; i < 16; ++i) {
     threads.emplace_back([&] {
       while (!go) std::this_thread::yield();
+      ++arrived;
       once.run([&] {
         ++runs;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The first caller holds the work until every thread has come to it.
+        while (arrived < 16) std::this_thread::yield();
         ready = true;
       });
       if (!ready) ++sawUnfinished;

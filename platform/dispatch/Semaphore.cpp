@@ -27,7 +27,7 @@ void Semaphore::wait() {
 }
 
 bool Semaphore::wait(double timeoutSeconds) {
-  const auto deadline = detail::deadlineAfter(timeoutSeconds);
+  const auto deadline = detail::realDeadlineAfter(timeoutSeconds);
   std::unique_lock lock(mutex_);
   if (!signalled_.wait_until(lock, deadline, [this] { return value_ > 0; })) return false;
   --value_;

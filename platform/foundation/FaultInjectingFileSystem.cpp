@@ -122,8 +122,22 @@ std::optional<std::vector<std::string>> FaultInjectingFileSystem::listDirectory(
   return base_.listDirectory(path, error);
 }
 
+void FaultInjectingFileSystem::stateCreationDate(const std::string& path, Date date) {
+  std::lock_guard lock(mutex_);
+  creationDates_.emplace_back(path, date);
+}
+
 std::optional<FileAttributes> FaultInjectingFileSystem::attributes(const std::string& path) {
-  return base_.attributes(path);
+  auto found = base_.attributes(path);
+  if (!found) return found;
+  std::lock_guard lock(mutex_);
+  for (auto it = creationDates_.rbegin(); it != creationDates_.rend(); ++it) {
+    if (it->first == path) {
+      found->creationDate = it->second;
+      break;
+    }
+  }
+  return found;
 }
 
 std::unique_ptr<FileLock> FaultInjectingFileSystem::lockFile(const std::string& path,

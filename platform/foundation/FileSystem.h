@@ -108,6 +108,9 @@ class FaultInjectingFileSystem : public FileSystem {
   void failCreateDirectories(int errnum) { mkdirErrno_ = errnum; }
   void failOpens(int errnum) { openErrno_ = errnum; }
   void clearFaults();
+  // The creation date that attributes() gives for the file at `path` from now on, as the file
+  // system would have recorded it: tests order files by date without sleeping between writes.
+  void stateCreationDate(const std::string& path, Date date);
 
   // One line per operation, such as "open /x/a.txt", "write /x/a.txt", "read /x/b.png" or
   // "rename /x/.vxtmp-1-2 /x/a.txt", in the order they were asked for.
@@ -139,6 +142,7 @@ class FaultInjectingFileSystem : public FileSystem {
   int mkdirErrno_ = 0;
   int openErrno_ = 0;
   std::vector<std::string> operations_;
+  std::vector<std::pair<std::string, Date>> creationDates_;  // guarded by mutex_
 };
 
 }  // namespace ns

@@ -39,6 +39,11 @@ bool post(const std::string& name);
 // cannot listen.
 Token addObserver(const std::string& name, Callback callback);
 
+// True while a post that reached this process is still on its way to the main queue (waiting in
+// its socket or being read): a driver that waits for the process to settle waits for it too,
+// so a post sent before the wait is delivered by the time the wait ends.
+bool deliveriesPending();
+
 // Stops the callbacks of that registration, including posts already received but not yet
 // delivered. An unknown token is logged and ignored.
 void removeObserver(Token token);

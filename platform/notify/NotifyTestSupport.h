@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,16 +121,21 @@ class Peer {
   std::optional<int> waitForExit(double timeoutSeconds = 10) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    // A descriptor that becomes readable when the process ends: waiting costs no polling.
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     while (!exitCode_) {
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      } else if (std::chrono::steady_clock::now() >= deadline) {
-        return std::nullopt;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        break;
       }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || ended < 0) break;
+      pollfd readable = {ended, POLLIN, 0};
+      ::poll(&readable, 1, static_cast<int>(left.count()));
     }
+    if (ended >= 0) ::close(ended);
     return exitCode_;
   }
 

@@ -84,6 +84,12 @@ Token addObserver(const std::string& name, Callback callback) {
   return Token{id};
 }
 
+bool deliveriesPending() {
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  return r.receiver && r.receiver->busy();
+}
+
 void removeObserver(Token token) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -151,6 +152,7 @@ void Receiver::run() {
     }
     if (fds[1].revents != 0) return;
     // Everything queued now, then back to waiting.
+    reading_ = true;
     for (;;) {
       const ssize_t size =
           ::recv(socket_.get(), buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_TRUNC);
@@ -166,7 +168,16 @@ void Receiver::run() {
       }
       handler_(std::string(buffer.data(), static_cast<size_t>(size)));
     }
+    reading_ = false;
   }
+}
+
+bool Receiver::busy() const {
+  // The socket first: a datagram taken out after this look was taken with reading_ set, and
+  // reading_ stays set until the handler has returned.
+  int queued = 0;
+  if (::ioctl(socket_.get(), FIONREAD, &queued) == 0 && queued > 0) return true;
+  return reading_;
 }
 
 }  // namespace notify::detail

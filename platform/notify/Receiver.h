@@ -2,6 +2,7 @@
 // reads names from it and hands each to a handler.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,10 @@ class Receiver {
   const std::string& folderHostPath() const { return folder_.requestedPath(); }
   const std::string& socketName() const { return socketName_; }
 
+  // True while a datagram waits in the socket or is being handed to the handler: a post that
+  // has reached this process is not yet on its main queue.
+  bool busy() const;
+
  private:
   Receiver(SocketFolder folder, std::string socketName, Fd socket, Fd wake, Handler handler);
   void run();
@@ -37,6 +42,8 @@ class Receiver {
   Fd socket_;
   Fd wake_;  // an eventfd: written once to stop the thread
   Handler handler_;
+  // Set from before a datagram is taken out of the socket until the handler has returned.
+  std::atomic<bool> reading_{false};
   std::thread thread_;
 };
 

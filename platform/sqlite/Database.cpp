@@ -2,7 +2,31 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "platform/dispatch/Clock.h"
+
 namespace sqlite {
+namespace {
+
+// SQLite's own back-off, but waiting through the dispatch clock: on virtual time a busy
+// timeout costs no real seconds, so a test of a locked database is quick and certain.
+int waitWhileBusy(void* timeoutMs, int count) {
+  static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  constexpr int kSteps = static_cast<int>(std::size(kDelays));
+  const int timeout = *static_cast<int*>(timeoutMs);
+  int waited = 0;
+  for (int i = 0; i < std::min(count, kSteps); ++i) waited += kDelays[i];
+  if (count > kSteps) waited += (count - kSteps) * kDelays[kSteps - 1];
+  int delay = kDelays[std::min(count, kSteps - 1)];
+  if (waited + delay > timeout) delay = timeout - waited;
+  if (delay <= 0) return 0;
+  dispatch::sleepFor(delay / 1000.0);
+  return 1;
+}
+
+}  // namespace
 
 std::unique_ptr<Database> Database::open(const std::string& hostPath, Mode mode, int busyTimeoutMs,
                                          std::string* error) {
@@ -16,9 +40,11 @@ std::unique_ptr<Database> Database::open(const std::string& hostPath, Mode mode,
     sqlite3_close(db);
     return nullptr;
   }
-  sqlite3_busy_timeout(db, busyTimeoutMs);
   sqlite3_extended_result_codes(db, 1);
-  return std::unique_ptr<Database>(new Database(db));
+  std::unique_ptr<Database> database(new Database(db));
+  database->busyTimeoutMs_ = std::max(0, busyTimeoutMs);
+  sqlite3_busy_handler(db, waitWhileBusy, &database->busyTimeoutMs_);
+  return database;
 }
 
 std::unique_ptr<Database> Database::createWithSchema(const std::string& hostPath,

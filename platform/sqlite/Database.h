@@ -44,6 +44,8 @@ class Database {
  private:
   explicit Database(sqlite3* db) : db_(db) {}
   sqlite3* db_;
+  int busyTimeoutMs_ =
+      0;  // read by the busy handler, which SQLite calls on this connection's thread
 };
 
 class Statement {

@@ -43,7 +43,9 @@ const std::vector<ActionHelp>& actionHelp() {
        "notify com.kelbrin.VexloEnabled"},
       {"log", "log", "the log lines written to the device's tmp/Vexlo.log since the start", "log"},
       {"wait", "wait, wait SECONDS",
-       "runs the main queue until it and the background work are idle; or for that long",
+       "runs the main queue until it, the background work and the notifications that reached "
+       "the process are done, then lets the timers due within 5 seconds fire; or lets that much "
+       "time pass, the timers due in between firing in order",
        "wait 1.5"},
       {"help", "help", "this list", "help"},
   };

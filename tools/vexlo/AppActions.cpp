@@ -1,12 +1,15 @@
 #include "tools/vexlo/AppActions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <map>
 #include <mutex>
 
+#include "platform/dispatch/Clock.h"
 #include "platform/dispatch/MainLoop.h"
 #include "platform/dispatch/Queue.h"
+#include "platform/notify/Notify.h"
 
 namespace vexlo_cli {
 
@@ -48,19 +51,32 @@ std::vector<std::string> appActionNames() {
 
 bool settle(double timeoutSeconds) {
   using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(timeoutSeconds));
   for (;;) {
-    dispatch::runMainQueueUntilIdle();
-    if (dispatch::globalQueueOutstandingBlocks() == 0) {
-      // Work that finished may have sent its result to the main queue.
-      dispatch::runMainQueueUntilIdle();
-      if (dispatch::globalQueueOutstandingBlocks() == 0) return true;
-    }
     const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+    if (!dispatch::runUntilSettled(std::max(left, 0.0))) return false;
+    // A post from another process that has arrived is delivered before the process is still.
+    if (!notify::deliveriesPending()) return true;
     if (left <= 0) return false;
-    dispatch::runMainLoopUntil([] { return dispatch::globalQueueOutstandingBlocks() == 0; },
-                               std::min(left, 0.05));
+    dispatch::runMainLoopUntil([] { return !notify::deliveriesPending(); }, std::min(left, 0.05));
   }
+}
+
+bool letTimePass(double seconds) { return dispatch::runMainLoopFor(seconds); }
+
+bool settleWithTimers(double horizonSeconds) {
+  const auto horizon = dispatch::now() + std::chrono::duration_cast<dispatch::Clock::duration>(
+                                             std::chrono::duration<double>(horizonSeconds));
+  if (!settle()) return false;
+  // Bounded, so timers that re-arm themselves forever cannot hold the action.
+  for (int round = 0; round < 1000; ++round) {
+    const auto due = dispatch::nextTimerDue();
+    if (!due || *due > horizon) return true;
+    const double wait = std::chrono::duration<double>(*due - dispatch::now()).count();
+    if (!letTimePass(std::max(wait, 0.0))) return false;
+  }
+  return true;
 }
 
 std::optional<ScriptLine> parseScriptLine(const std::string& line) {

@@ -25,8 +25,20 @@ std::optional<AppAction> appAction(const std::string& name);
 std::vector<std::string> appActionNames();
 
 // Drains the main queue and waits, running it, until the global queue has nothing ready or
-// running and the main queue is idle again. False when that does not happen within the timeout.
+// running, no notification that reached the process is still on its way to the main queue, and
+// the main queue is idle again. False when that does not happen within the timeout.
 bool settle(double timeoutSeconds = 30);
+
+// Lets `seconds` pass for the process: the timers due in between fire in order, each after the
+// work before it has settled. On virtual time the clock jumps from timer to timer, so nothing
+// sleeps; on the real clock the main loop runs for that long. False when the work does not
+// settle in time.
+bool letTimePass(double seconds);
+
+// Settles, then lets time pass up to each timer due within `horizonSeconds` (an alert that
+// closes itself, a progress display that shows after a second), so what the user would see
+// once the screen is still is what the next action finds. False when the work does not settle.
+bool settleWithTimers(double horizonSeconds = 5);
 
 // One script line taken apart: the action's name and its argument (the rest of the line, with
 // surrounding double quotes removed). Nothing for a blank line or a comment ("#" first).

@@ -68,8 +68,7 @@ void registerProcessActions(uintmax_t logStart) {
       *error = "cannot post '" + name + "'";
       return false;
     }
-    // The post reaches this process too; give it the time to come back round.
-    dispatch::runMainLoopUntil([] { return false; }, 0.2);
+    // The post reaches this process too: settling waits until it has been delivered.
     return settle();
   });
   registerAppAction("log", [logStart](const std::string&, std::string*) {
@@ -85,7 +84,7 @@ void registerProcessActions(uintmax_t logStart) {
   });
   registerAppAction("wait", [](const std::string& argument, std::string* error) {
     if (argument.empty()) {
-      if (settle()) return true;
+      if (settleWithTimers()) return true;
       *error = "the application did not settle in time";
       return false;
     }
@@ -95,8 +94,9 @@ void registerProcessActions(uintmax_t logStart) {
       *error = "wait takes a number of seconds, not '" + argument + "'";
       return false;
     }
-    dispatch::runMainLoopUntil([] { return false; }, seconds);
-    return true;
+    if (letTimePass(seconds)) return true;
+    *error = "the application did not settle in time";
+    return false;
   });
 }
 

@@ -74,8 +74,15 @@ class DeviceRoot {
 // One demo device for the read-only checks; building it encodes pictures, so it is made once.
 class DemoDeviceTest : public ::testing::Test {
  protected:
+  // A copy of the demo device the test run built once (the CTest fixture "demo_device"), else
+  // one built here.
   static void SetUpTestSuite() {
     folder_ = new std::string(makeTemporaryFolder() + "/device");  // created by the builder
+    const fs::path built = fs::path(VEXLO_DEMO_FIXTURE) / "phone";
+    if (fs::is_directory(built)) {
+      fs::copy(built, *folder_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+      return;
+    }
     bool created = false;
     std::string error;
     ASSERT_TRUE(demo::buildDemoDevice(*folder_, {}, &created, &error)) << error;

@@ -50,9 +50,10 @@ class CommandTest : public ::testing::Test {
   ~CommandTest() override { std::filesystem::remove_all(scratch); }
 
   // The shell command line of one run, its output going to files named after `tag`. A run that
-  // takes longer than a minute is stopped: a hang fails the test instead of holding it up.
+  // takes longer than a minute is stopped: a hang fails the test instead of holding it up. The
+  // command runs on virtual time: a `wait 1.2` or a one-second alert costs nothing.
   std::string commandLine(const std::vector<std::string>& arguments, const std::string& tag) {
-    std::string command = "timeout -s KILL 60 " + std::string(VEXLO_COMMAND);
+    std::string command = "VEXLO_VIRTUAL_CLOCK=1 timeout -s KILL 60 " + std::string(VEXLO_COMMAND);
     for (const auto& a : arguments) command += " " + shellQuoted(a);
     command += " --device " + shellQuoted(device.string());
     command += " > " + shellQuoted((scratch / (tag + ".out")).string()) + " 2> " +
@@ -68,6 +69,26 @@ class CommandTest : public ::testing::Test {
   }
   Outcome vexlo(const std::vector<std::string>& arguments) {
     return collect(std::system(commandLine(arguments, "run").c_str()), "run");
+  }
+
+  // `vexlo demo` on this test's device: a copy of the demo device that the test run built once
+  // (the CTest fixture "demo_device"), with the demo's printed report paths moved to this
+  // device; when the test binary runs without that fixture, the demo itself.
+  Outcome demoDevice() {
+    namespace fs = std::filesystem;
+    const fs::path built = VEXLO_DEMO_FIXTURE;
+    if (!fs::is_directory(built / "phone")) return vexlo({"demo"});
+    const std::string copy = "mkdir -p " + shellQuoted(device.string()) + " && cp -a " +
+                             shellQuoted((built / "phone").string() + "/.") + " " +
+                             shellQuoted(device.string());
+    if (std::system(copy.c_str()) != 0) return Outcome{1, "", "cannot copy the demo device"};
+    Outcome demo{0, slurp(built / "demo.out"), ""};
+    const std::string from = (built / "phone").string();
+    for (size_t at = demo.out.find(from); at != std::string::npos;
+         at = demo.out.find(from, at + device.string().size())) {
+      demo.out.replace(at, from.size(), device.string());
+    }
+    return demo;
   }
 };
 

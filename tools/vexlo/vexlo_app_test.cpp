@@ -1,5 +1,6 @@
 // The phone's processes started by `vexlo app`, with the tweak module really loaded into them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -20,7 +21,7 @@ class VexloAppTest : public CommandTest {
   void SetUp() override {
     // The demo device without its exports: a message database, an address book, the system files.
     ASSERT_EQ(vexlo({"springboard"}).status, 1);  // no device yet: one clear failure
-    Outcome demo = vexlo({"demo"});
+    Outcome demo = demoDevice();
     ASSERT_EQ(demo.status, 0) << demo.err;
   }
 
@@ -114,14 +115,24 @@ TEST_F(VexloAppTest, TheTweakLogsToTheDeviceAndRegistersItsObservers) {
 }
 
 TEST_F(VexloAppTest, ASettingsChangeFromAnotherProcessReachesARunningApp) {
-  const fs::path file = scratch / "script";
-  std::ofstream(file) << "hooks\nwait 3\nlog\n";
+  // Messages reads its actions from a pipe, so the test decides when each comes: the log is
+  // asked for once the change has been posted and the app has settled.
+  const fs::path actions = scratch / "actions";
+  ASSERT_EQ(mkfifo(actions.c_str(), 0600), 0);
   auto messages = notify::testing::Peer::start(
-      {VEXLO_COMMAND, "app", "messages", "--device", device.string(), "--script", file.string()});
+      {"/bin/sh", "-c",
+       "VEXLO_VIRTUAL_CLOCK=1 exec " + shellQuoted(VEXLO_COMMAND) + " app messages --device " +
+           shellQuoted(device.string()) + " < " + shellQuoted(actions.string())});
   ASSERT_TRUE(messages);
-  ASSERT_TRUE(messages->readLine());  // the first hook: the tweak is loaded and listening
+  FILE* input = std::fopen(actions.c_str(), "w");
+  ASSERT_TRUE(input);
+  std::fputs("hooks\n", input);
+  std::fflush(input);
+  ASSERT_TRUE(messages->readLine(30));  // the first hook: the tweak is loaded and listening
   Outcome set = vexlo({"settings", "set", "format", "pdf"});
   ASSERT_EQ(set.status, 0) << set.err;
+  std::fputs("wait\nlog\n", input);
+  std::fclose(input);
   std::string rest;
   while (auto line = messages->readLine()) rest += *line + "\n";
   EXPECT_NE(rest.find("changed setting is 'com.kelbrin.VexloMessagesFileFormatChanged'"),

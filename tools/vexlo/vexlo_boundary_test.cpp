@@ -26,7 +26,7 @@ class BoundaryTest : public vexlo_cli::testing::CommandTest {
   // The demo device, and the Messages report folder it exported into.
   fs::path reportFolder;
   void SetUp() override {
-    Outcome demo = vexlo({"demo"});
+    Outcome demo = demoDevice();
     ASSERT_EQ(demo.status, 0) << demo.err;
     reportFolder = fs::path(lines(demo.out).at(0)).parent_path();
   }

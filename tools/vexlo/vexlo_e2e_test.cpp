@@ -42,7 +42,7 @@ class VexloCommandTest : public ::testing::Test {
   ~VexloCommandTest() override { fs::remove_all(scratch); }
 
   Outcome vexlo(const std::vector<std::string>& arguments, bool withDevice = true) {
-    std::string command = VEXLO_COMMAND;
+    std::string command = "VEXLO_VIRTUAL_CLOCK=1 " + std::string(VEXLO_COMMAND);
     for (const auto& a : arguments) command += " " + quoted(a);
     if (withDevice) command += " --device " + quoted(device.string());
     command +=

@@ -126,6 +126,18 @@ TEST_F(HostIntactTest, SwitchingMessagesOffMidSelectionGivesTheHostItsBarBack) {
       ASSERT_TRUE(screen);
       EXPECT_EQ(*screen, alone[i]) << "step " << i << ":\n" << screen->dump(1);
     }
+
+    // Switched on again, the extension's control comes back without leaving the screen.
+    Outcome on = vexlo({"settings", "set", "messages", "on"});
+    ASSERT_EQ(on.status, 0) << on.err;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+      ASSERT_TRUE(messages->send("wait\nscreen --json\n"));
+      shown = messages->nextScreen();
+      ASSERT_TRUE(shown);
+      if (extensionShown(*shown)) break;
+    }
+    EXPECT_TRUE(extensionShown(*shown)) << shown->dump(1);
     EXPECT_EQ(messages->finish(), 0);
   }
 }

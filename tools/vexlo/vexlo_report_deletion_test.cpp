@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 class VexloReportDeletionTest : public CommandTest {
  protected:
   void SetUp() override {
-    Outcome demo = vexlo({"demo"});  // "Ann Example" as Text, CSV and PDF
+    Outcome demo = demoDevice();  // "Ann Example" as Text, CSV and PDF
     ASSERT_EQ(demo.status, 0) << demo.err;
     Outcome trip = vexlo({"export", "Ann Example", "--name", "Trip", "--format", "csv"});
     ASSERT_EQ(trip.status, 0) << trip.err;
@@ -48,7 +48,7 @@ TEST_F(VexloReportDeletionTest, TheMessagesReportScreenDropsAReportTheManagerDel
   ASSERT_EQ(mkfifo(actions.c_str(), 0600), 0);
   auto messages = notify::testing::Peer::start(
       {"/bin/sh", "-c",
-       "exec " + shellQuoted(VEXLO_COMMAND) + " app messages --device " +
+       "VEXLO_VIRTUAL_CLOCK=1 exec " + shellQuoted(VEXLO_COMMAND) + " app messages --device " +
            shellQuoted(device.string()) + " < " + shellQuoted(actions.string())});
   ASSERT_TRUE(messages);
   FILE* input = std::fopen(actions.c_str(), "w");
@@ -69,7 +69,8 @@ TEST_F(VexloReportDeletionTest, TheMessagesReportScreenDropsAReportTheManagerDel
   const auto manager = nlohmann::json::parse(settings.out.substr(settings.out.rfind("\n{\n") + 1));
   EXPECT_EQ(manager["sections"][0]["footer"], "3 Report(s) found.") << manager.dump();
 
-  std::fputs("wait 1\nscreen --json\nlog\n", input);
+  // The deletion was posted before Settings ended: once Messages has settled it has seen it.
+  std::fputs("wait\nscreen --json\nlog\n", input);
   std::fclose(input);  // the end of its actions: Messages ends after them
   const nlohmann::json after = nextScreen(*messages);
   EXPECT_EQ(earlierReports(after),

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 class VexloReportScreenTest : public CommandTest {
  protected:
   void SetUp() override {
-    Outcome demo = vexlo({"demo"});
+    Outcome demo = demoDevice();
     ASSERT_EQ(demo.status, 0) << demo.err;
   }
 

@@ -2,15 +2,16 @@
 // message fixture: select-all minus unticked messages, picked messages, loading earlier messages,
 // the switch, and a message database that cannot be read; on system 13 and on 9.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "platform/chatkit/MessagesFixture.h"
 #include "platform/device/Process.h"
+#include "platform/notify/NotifyTestSupport.h"
 #include "tools/vexlo/MessagesScriptTestSupport.h"
 
 namespace {
@@ -69,24 +70,48 @@ class VexloSelectionTest : public MessagesScriptTest {
     return shown.empty() ? std::string() : footer(shown.back());
   }
 
-  // A Messages process that reads its actions as they come, so a test can change the device
-  // between two of them.
-  FILE* live = nullptr;
+  // A Messages process that reads its actions from a pipe as they come, so a test can change
+  // the device between two of them.
+  std::unique_ptr<notify::testing::Peer> live;
+  FILE* liveInput = nullptr;
+  std::string liveOut;  // what it printed so far
   void startLive(const std::string& version) {
-    live =
-        popen(commandLine({"app", "messages", "--system-version", version}, "live").c_str(), "w");
-    ASSERT_NE(live, nullptr);
+    const std::filesystem::path actions = scratch / "live-actions";
+    ASSERT_EQ(mkfifo(actions.c_str(), 0600), 0);
+    live = notify::testing::Peer::start(
+        {"/bin/sh", "-c",
+         "VEXLO_VIRTUAL_CLOCK=1 exec " + shellQuoted(VEXLO_COMMAND) +
+             " app messages --system-version " + shellQuoted(version) + " --device " +
+             shellQuoted(device.string()) + " < " + shellQuoted(actions.string()) + " 2> " +
+             shellQuoted((scratch / "live.err").string())});
+    ASSERT_TRUE(live);
+    liveInput = std::fopen(actions.c_str(), "w");
+    ASSERT_NE(liveInput, nullptr);
   }
-  // Sends the actions and waits until the process printed `count` JSON screens in all.
+  // Sends the actions and reads until the process printed `count` JSON screens in all.
   void sendLive(const std::string& actions, size_t count) {
-    std::fputs(actions.c_str(), live);
-    std::fflush(live);
-    for (int i = 0; i < 600 && screens(slurp(scratch / "live.out")).size() < count; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::fputs(actions.c_str(), liveInput);
+    std::fflush(liveInput);
+    while (screens(liveOut).size() < count) {
+      auto line = live->readLine(60);
+      if (!line) {
+        ADD_FAILURE() << "the app printed " << screens(liveOut).size() << " screens, not " << count
+                      << ":\n"
+                      << liveOut << slurp(scratch / "live.err");
+        return;
+      }
+      liveOut += *line + "\n";
+    }
   }
   Outcome endLive() {
-    Outcome run = collect(pclose(live), "live");
-    live = nullptr;
+    std::fclose(liveInput);
+    liveInput = nullptr;
+    while (auto line = live->readLine(60)) liveOut += *line + "\n";
+    Outcome run;
+    run.status = live->waitForExit(60).value_or(-1);
+    run.out = liveOut;
+    run.err = slurp(scratch / "live.err");
+    live.reset();
     return run;
   }
 

@@ -87,11 +87,13 @@ TEST(DeviceDatabase, TemporaryFilesNeverLeaveTheDeviceFolder) {
     auto db = sqlite::openDeviceDatabase("/rows.db");
     ASSERT_TRUE(db);
     ASSERT_TRUE(db->exec("PRAGMA cache_size = -256"));
-    sqlite::Query sorted(*db, "SELECT text FROM row ORDER BY sortKey");
-    int rows = 0;
-    while (sorted.step() == sqlite::Statement::Step::Row) ++rows;
-    EXPECT_EQ(rows, 20000);
-    EXPECT_EQ(sorted.errorMessage(), "");
+    {
+      sqlite::Query sorted(*db, "SELECT text FROM row ORDER BY sortKey");
+      int rows = 0;
+      while (sorted.step() == sqlite::Statement::Step::Row) ++rows;
+      EXPECT_EQ(rows, 20000);
+      EXPECT_EQ(sorted.errorMessage(), "");
+    }
     db.reset();
 
     EXPECT_EQ(host.created(), 0);

@@ -27,6 +27,11 @@ class KBActivityAlertController : public uikit::UIAlertController {
   // presented (a presenter that already presents something refuses it).
   bool show(const std::shared_ptr<uikit::UIViewController>& presenter);
 
+  // A progress display, not an alert: its title and message (without the blank lines that make
+  // room for the indicator), nothing to tap.
+  void describeAlert(uikit::ScreenDescription& screen) override;
+  void drawAlert(uikit::UIGraphicsContext& context, uikit::CGRect screen) override;
+
  private:
   std::shared_ptr<uikit::UIActivityIndicatorView> indicator_;
 };
@@ -40,6 +45,9 @@ class KBActivityAlertView : public uikit::UIAlertView {
   const std::shared_ptr<uikit::UIActivityIndicatorView>& activityIndicator() const {
     return indicator_;
   }
+
+  void describe(uikit::ScreenDescription& screen) override;
+  void drawRect(uikit::UIGraphicsContext& context, uikit::CGRect rect) override;
 
  private:
   std::shared_ptr<uikit::UIActivityIndicatorView> indicator_;

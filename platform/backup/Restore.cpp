@@ -123,6 +123,10 @@ class Restorer {
     failure_ = std::move(message);
     return false;
   }
+  std::nullopt_t stopWithNothing(std::string message) {
+    failure_ = std::move(message);
+    return std::nullopt;
+  }
 
   // The manifest as a database on the host: the backup's own, or a decrypted copy in the
   // temporary folder.
@@ -131,26 +135,25 @@ class Restorer {
     if (!backup_.manifestKey()) return stored;
     const std::string copy = temporary_ + "/" + kManifestCopy;
     Source source(stored);
-    if (!source.ok()) return stop("cannot read the backup's Manifest.db"), std::nullopt;
+    if (!source.ok()) return stopWithNothing("cannot read the backup's Manifest.db");
     ns::Error error;
     auto out = fs_.openWritable(copy, ns::FileSystem::OpenMode::CreateNew, &error);
-    if (!out) return stop("cannot write " + copy + ": " + reason(error)), std::nullopt;
+    if (!out) return stopWithNothing("cannot write " + copy + ": " + reason(error));
     CbcCipher cipher(CbcCipher::Direction::Decrypt, *backup_.manifestKey(), true);
     std::string piece, plain;
     for (;;) {
-      if (!source.read(&piece)) return stop("cannot read the backup's Manifest.db"), std::nullopt;
+      if (!source.read(&piece)) return stopWithNothing("cannot read the backup's Manifest.db");
       plain.clear();
       const bool last = piece.empty();
       if (!(last ? cipher.finish(&plain) : cipher.update(piece, &plain))) {
-        return stop("the backup's Manifest.db does not decrypt: it is damaged"), std::nullopt;
+        return stopWithNothing("the backup's Manifest.db does not decrypt: it is damaged");
       }
       if (!out->append(plain, &error)) {
-        return stop("cannot write " + copy + ": " + reason(error)), std::nullopt;
+        return stopWithNothing("cannot write " + copy + ": " + reason(error));
       }
       if (last) break;
     }
-    if (!out->close(&error))
-      return stop("cannot write " + copy + ": " + reason(error)), std::nullopt;
+    if (!out->close(&error)) return stopWithNothing("cannot write " + copy + ": " + reason(error));
     return copy;
   }
 

@@ -303,6 +303,12 @@ TEST_P(RestoreTest, BadInputGetsOneClearLineAndWritesNothing) {
          editKeybag(t.backupFolder, [](std::string& b) { b[lastValueOf(b, "WPKY") + 5] ^= 1; });
        },
        "the backup's keybag is damaged (its class keys do not unwrap alike)"},
+      {"an encrypted manifest cut short", true, nullptr,
+       [](RestoreTest& t) {
+         fs::resize_file(t.backupFolder / "Manifest.db",
+                         fs::file_size(t.backupFolder / "Manifest.db") - 5);
+       },
+       "the backup's Manifest.db does not decrypt: it is damaged"},
       {"a tampered manifest key", true, nullptr,
        [](RestoreTest& t) {
          editKeybag(

@@ -346,6 +346,7 @@ void CKChatController::setConversation(std::shared_ptr<CKConversation> conversat
   canvas_->setConversation(conversation_);
   canvas_->refreshUnreadCount();
   input_->setDelegate(self());
+  if (conversation_) input_->entryField()->setPlaceholder(conversation_->entryPlaceholder());
   addChildViewController(canvas_);
   addChildViewController(transcript_);
   setTitle(conversation_ ? conversation_->displayName() : "");

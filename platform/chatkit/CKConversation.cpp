@@ -116,6 +116,11 @@ objc::Class* CKPendingConversation::staticClass() {
 CKPendingConversation::CKPendingConversation()
     : CKConversation(CKChat{}, {}, "New Message", staticClass()) {}
 
+std::string CKConversation::entryPlaceholder() const {
+  const bool sms = !chat_.guids.empty() && chat_.guids.front().rfind("SMS;", 0) == 0;
+  return sms ? "Text Message" : "iMessage";
+}
+
 std::string CKConversation::displayName() const {
   if (!name_.empty()) return name_;
   std::string joined;

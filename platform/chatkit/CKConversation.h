@@ -60,6 +60,9 @@ class CKConversation : public objc::Object {
   const std::vector<std::shared_ptr<CKEntity>>& recipients() const { return recipients_; }
   // The chat's own name, or the recipients' names joined by ", ".
   std::string displayName() const;
+  // The entry field's hint for this chat's service: "Text Message" for an SMS chat, else
+  // "iMessage".
+  std::string entryPlaceholder() const;
   std::string description() const override { return displayName(); }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/chatkit/CKTranscriptCollectionView.h"
 #include "platform/chatkit/ChatKitObjects.h"
 #include "platform/chatkit/HostMethods.h"
 #include "platform/device/Process.h"
@@ -207,7 +208,9 @@ void CKTranscriptCollectionViewController::updateHeader() {
 }
 
 std::shared_ptr<uikit::UIView> CKTranscriptCollectionViewController::makeDefaultView() {
-  auto view = uikit::UICollectionViewController::makeDefaultView();
+  auto view = std::make_shared<CKTranscriptCollectionView>(uikit::mainScreenBounds());
+  view->setDataSource(self());
+  view->setDelegate(self());
   view->setBackgroundColor(uikit::Color(graphics::UIColor::whiteColor()));
   view->addSubview(loadMoreButton());
   return view;
@@ -297,6 +300,7 @@ void registerTranscriptClasses() {
       return ns::Value();
     });
     objc::registerClass("CKTranscriptBalloonCell", "UICollectionViewCell");
+    objc::registerClass("CKTranscriptCollectionView", "UICollectionView");
     objc::Class* data = objc::registerClass("CKTranscriptData");
     data->define("count", [](const id& self, std::string_view, const Args&) {
       auto messages = self->associated(std::string("messages"));

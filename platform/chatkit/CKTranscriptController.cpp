@@ -173,6 +173,9 @@ std::shared_ptr<uikit::UIView> CKTranscriptController::makeDefaultView() {
 }
 
 void CKTranscriptController::placeParts() {
+  if (conversation_ && entryView_) {
+    entryView_->field()->setPlaceholder(conversation_->entryPlaceholder());
+  }
   auto root = view();
   for (auto child : std::vector(root->subviews())) child->removeFromSuperview();
   if (transcript_) {

@@ -203,6 +203,16 @@ TEST_F(ChatControllerTest, OpensOnTheNewestPageAndLoadsEarlierOnesAtTheTop) {
   EXPECT_FALSE(objc::valueForKeyPath(objc::box(group), "chat.hasMoreMessagesToLoad").boolValue());
 }
 
+TEST_F(ChatControllerTest, TheEntryFieldsHintFollowsTheChatsService) {
+  auto chat = openGroup();
+  ASSERT_TRUE(chat);
+  EXPECT_EQ(chat->inputController()->entryField()->placeholder(), "iMessage");
+  auto sms = std::make_shared<ck::CKConversation>(ck::CKChat{{"SMS;-;+15551230009"}},
+                                                  std::vector<std::shared_ptr<ck::CKEntity>>{});
+  objc::send(chat, "setConversation:", {objc::box(sms)});
+  EXPECT_EQ(chat->inputController()->entryField()->placeholder(), "Text Message");
+}
+
 TEST_F(ChatControllerTest, TheHostsEditModeTicksKeepsTicksOnTheirMessagesAndCancels) {
   auto chat = openGroup();
   ASSERT_TRUE(chat);

@@ -22,6 +22,11 @@ std::shared_ptr<uikit::UINavigationController> tab(
   root->setTitle(title);
   auto navigation = uikit::UINavigationController::withRoot(root);
   uikit::setTabBarTitle(*navigation, title);
+  static const std::pair<const char*, const char*> kSymbols[] = {
+      {"Favorites", "★"}, {"Recents", "◷"}, {"Contacts", "☺"}, {"Keypad", "⠿"}, {"Voicemail", "⚭"}};
+  for (const auto& [name, symbol] : kSymbols) {
+    if (title == name) uikit::setTabBarSymbol(*navigation, symbol);
+  }
   return navigation;
 }
 

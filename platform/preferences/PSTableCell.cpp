@@ -28,6 +28,13 @@ void PSTableCell::refreshCellContents() {
   objc::send(self(), "refreshCellContentsWithSpecifier:", {objc::box(specifier_)});
 }
 
+void PSTableCell::describeRow(uikit::Row& row) {
+  uikit::UITableViewCell::describeRow(row);
+  if (!specifier_) return;
+  row.id = specifier_->identifier();
+  row.key = specifier_->key();
+}
+
 ns::Value currentValue(const std::shared_ptr<PSSpecifier>& specifier) {
   if (!specifier) return {};
   auto target = specifier->target();

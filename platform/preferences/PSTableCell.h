@@ -24,6 +24,9 @@ class PSTableCell : public uikit::UITableViewCell {
   // The cell style a cell type is shown in.
   static uikit::UITableViewCellStyle styleForCellType(PSCellType type);
 
+  // The row also names its specifier's identifier and key.
+  void describeRow(uikit::Row& row) override;
+
  protected:
   friend void defineCellMethods();
   // The base refresh: name, value title of a list, disclosure for links.

@@ -1,7 +1,11 @@
 #include "platform/quicklook/QLPreviewController.h"
 
+#include <glib.h>
+
+#include <fstream>
 #include <mutex>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/graphics/PDFDocument.h"
 #include "platform/uikit/UIKit.h"
 
@@ -112,6 +116,30 @@ std::shared_ptr<const graphics::UIImage> QLPreviewController::firstPage(int widt
     picture_ = graphics::UIImage::imageWithContentsOfFile(*path);
   }
   return picture_;
+}
+
+std::optional<std::string> QLPreviewController::text() {
+  auto path = currentItemPath();
+  if (!path || !(endsWith(*path, ".txt") || endsWith(*path, ".csv"))) return std::nullopt;
+  if (textPath_ == *path) return text_;
+  textPath_ = *path;
+  text_.reset();
+  auto host = ns::FileManager::defaultManager().resolvedHostPath(*path);
+  if (!host) return std::nullopt;
+  std::ifstream file(*host, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string content(kMaxPreviewText, '\0');
+  file.read(content.data(), static_cast<std::streamsize>(content.size()));
+  content.resize(static_cast<size_t>(file.gcount()));
+  if (content.size() == kMaxPreviewText) {
+    // More follows: end at the last whole line, so no character is cut in two.
+    const size_t lastLine = content.rfind('\n');
+    if (lastLine != std::string::npos) content.resize(lastLine + 1);
+  }
+  gchar* valid = g_utf8_make_valid(content.data(), static_cast<gssize>(content.size()));
+  text_ = std::string(valid);
+  g_free(valid);
+  return text_;
 }
 
 void QLPreviewController::done() { dismissViewControllerAnimated(true); }

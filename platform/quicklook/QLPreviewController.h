@@ -1,5 +1,6 @@
-// The file preview: a screen that shows one item of its data source - the file's name and, for
-// a PDF document or a picture, its first page - with a "Done" button that dismisses it.
+// The file preview: a screen that shows one item of its data source - for a PDF document or a
+// picture its first page, for a text file (a Text or CSV report) its text, else the file's name -
+// under a bar with the file's name and a "Done" button that dismisses it.
 //
 // The data source (held weakly) answers "numberOfPreviewItemsInPreviewController:" and
 // "previewController:previewItemAtIndex:" (a device path, a "file://" URL string, or an object
@@ -37,9 +38,18 @@ class QLPreviewController : public uikit::UIViewController {
   // none for other files.
   std::shared_ptr<const graphics::UIImage> firstPage(int widthPixels);
 
+  // The start of a text file's content (kMaxPreviewText bytes at most, cut at a line), as valid
+  // UTF-8; nothing for files that are not text (by extension: .txt, .csv).
+  static constexpr size_t kMaxPreviewText = 64 * 1024;
+  std::optional<std::string> text();
+
   // The "Done" button of the preview's bar: dismisses the preview.
   std::shared_ptr<uikit::UIBarButtonItem> doneButton();
   void done();
+
+ protected:
+  // The view draws the bar and the item, and describes them.
+  std::shared_ptr<uikit::UIView> makeDefaultView() override;
 
  private:
   objc::Weak<> dataSource_;
@@ -47,6 +57,8 @@ class QLPreviewController : public uikit::UIViewController {
   int64_t index_ = 0;
   std::shared_ptr<const graphics::UIImage> picture_;
   std::string picturePath_;
+  std::optional<std::string> text_;
+  std::string textPath_;
   std::shared_ptr<uikit::UIBarButtonItem> doneButton_;
 };
 

@@ -63,6 +63,17 @@ class UIAlertController : public UIViewController {
   // action is not this alert's or is disabled.
   bool tapAction(const std::shared_ptr<UIAlertAction>& action);
 
+  // The alert for the screen listing: its title, message, actions (which can be tapped) and
+  // text fields.
+  virtual void describeAlert(ScreenDescription& screen);
+  // Draws it over the dimmed screen: an alert in the middle (two actions side by side), or a
+  // sheet at the bottom with Cancel bold in a box of its own; destructive actions red.
+  virtual void drawAlert(UIGraphicsContext& context, CGRect screen);
+
+ protected:
+  // Its view draws and describes the alert.
+  std::shared_ptr<UIView> makeDefaultView() override;
+
  private:
   std::string alertTitle_;
   std::string message_;
@@ -101,6 +112,11 @@ class LegacyAlert : public UIView {
   // What is up now, the most recent last.
   static std::vector<std::shared_ptr<LegacyAlert>> visibleAlerts();
 
+  // It is drawn over the whole screen, wherever its frame is; an action sheet draws its cancel
+  // button last, set apart, as the phone does.
+  void drawRect(UIGraphicsContext& context, CGRect rect) override;
+  void describe(ScreenDescription& screen) override;
+
  protected:
   LegacyAlert(objc::Class* cls, std::string title, std::string message, const objc::id& delegate,
               const char* delegatePrefix);
@@ -134,6 +150,7 @@ class UIActionSheet : public LegacyAlert {
                 const std::string& destructiveButtonTitle,
                 const std::vector<std::string>& otherButtons, objc::Class* cls = nullptr);
   int64_t destructiveButtonIndex() const { return destructiveIndex_; }
+  void drawRect(UIGraphicsContext& context, CGRect rect) override;
 
  private:
   int64_t destructiveIndex_ = -1;

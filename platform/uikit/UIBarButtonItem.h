@@ -13,6 +13,7 @@
 namespace uikit {
 
 class UIView;
+class UIGraphicsContext;
 
 enum class UIBarButtonSystemItem {
   Done,
@@ -88,6 +89,13 @@ class UIBarButtonItem : public objc::Object {
   // What the driver calls it: the title, else the picture's name, else the system item's name.
   std::string label() const;
   bool isSpace() const;
+
+  // Its width in a bar: a flexible space takes none of its own (the bar shares out what is
+  // left), a fixed space its width, a title what the text needs.
+  double drawnWidth(UIGraphicsContext& context) const;
+  // Draws it in the box: its picture, its custom view, a system item's glyph, or its title in
+  // the tint (the item's own when set); grey when disabled, bold in the Done style.
+  void draw(UIGraphicsContext& context, graphics::CGRect box, const Color& tint) const;
 
   // A tap: sends the action to the target with the item as sender. False when the item is
   // disabled or has no action.

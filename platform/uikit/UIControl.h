@@ -82,6 +82,11 @@ class UIButton : public UIControl {
   // A person's tap: touch-down then touch-up-inside. False when disabled.
   bool tap();
 
+  // Its picture, else its title in the tint (grey when disabled); a back button shows the
+  // chevron before its title.
+  void drawRect(UIGraphicsContext& context, CGRect rect) override;
+  void describe(ScreenDescription& screen) override;
+
  private:
   UIButtonType type_;
   std::string title_;
@@ -101,6 +106,8 @@ class UISwitch : public UIControl {
   void setOnTintColor(std::optional<Color> color) { onTintColor_ = std::move(color); }
   // A person flips it: the value changes and value-changed is sent. False when disabled.
   bool toggle(bool on);
+
+  void drawRect(UIGraphicsContext& context, CGRect rect) override;
 
  private:
   bool on_ = false;
@@ -147,6 +154,11 @@ class UITextField : public UIControl {
   void typeText(std::string text);
   // The return key: asks "textFieldShouldReturn:" and sends editing-did-end-on-exit.
   void pressReturn();
+
+  // Typed text in its colour (black unless set), else the placeholder in grey; a line under it
+  // while it is being edited.
+  void drawRect(UIGraphicsContext& context, CGRect rect) override;
+  void describe(ScreenDescription& screen) override;
 
  protected:
   friend void defineControlMethods();

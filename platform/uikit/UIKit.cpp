@@ -34,6 +34,7 @@ constexpr std::pair<const char*, const char*> kClasses[] = {
     {"UITextField", "UIControl"},
     {"UIToolbar", "UIView"},
     {"UINavigationBar", "UIView"},
+    {"UITabBar", "UIView"},
     {"UIScrollView", "UIView"},
     {"UITableView", "UIScrollView"},
     {"UITableViewCell", "UIView"},

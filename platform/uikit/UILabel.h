@@ -29,6 +29,8 @@ class UILabel : public UIView {
   int numberOfLines() const { return numberOfLines_; }
   void setNumberOfLines(int lines) { numberOfLines_ = lines; }
 
+  void drawRect(UIGraphicsContext& context, CGRect rect) override;
+
  private:
   std::string text_;
   std::optional<graphics::UIFont> font_;
@@ -50,6 +52,8 @@ class UIImageView : public UIView {
   }
   const std::string& imageName() const { return imageName_; }
 
+  void drawRect(UIGraphicsContext& context, CGRect rect) override;
+
  private:
   std::shared_ptr<const graphics::UIImage> image_;
   std::string imageName_;
@@ -67,6 +71,8 @@ class UIActivityIndicatorView : public UIView {
   bool isAnimating() const { return animating_; }
   void startAnimating() { animating_ = true; }
   void stopAnimating() { animating_ = false; }
+
+  void drawRect(UIGraphicsContext& context, CGRect rect) override;
 
  private:
   UIActivityIndicatorViewStyle style_;

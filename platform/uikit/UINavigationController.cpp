@@ -63,6 +63,9 @@ objc::Class* UINavigationController::staticClass() {
 
 std::shared_ptr<UIView> UINavigationController::makeDefaultView() {
   auto view = UIViewController::makeDefaultView();
+  auto me = std::static_pointer_cast<UINavigationController>(self());
+  navigationBar_->owner_ = me;
+  toolbar_->owner_ = me;
   view->addSubview(navigationBar_);
   view->addSubview(toolbar_);
   toolbar_->setHidden(toolbarHidden_);

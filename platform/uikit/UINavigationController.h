@@ -12,6 +12,8 @@
 
 namespace uikit {
 
+class UINavigationController;
+
 // What bars look like (the platform's bar appearance object, reduced to colours).
 struct UIBarAppearance {
   std::optional<Color> backgroundColor;
@@ -36,7 +38,17 @@ class UINavigationBar : public UIView {
   std::optional<Color> effectiveBackground() const;
   std::optional<Color> effectiveTitleColor() const;
 
+  // The navigation controller whose top screen the bar shows.
+  std::shared_ptr<UINavigationController> navigationController() const { return owner_.get(); }
+  // Its background under the status bar, the title (or the item's title view), the back button
+  // with its chevron and the previous screen's title, and the items on either side.
+  void drawRect(UIGraphicsContext& context, CGRect rect) override;
+  // The title, the items' labels and the back button's title.
+  void describe(ScreenDescription& screen) override;
+
  private:
+  friend class UINavigationController;
+  objc::Weak<UINavigationController> owner_;
   std::optional<Color> barTintColor_;
   std::optional<Color> titleColor_;
   bool translucent_ = true;
@@ -47,10 +59,16 @@ class UIToolbar : public UIView {
  public:
   static objc::Class* staticClass();
   UIToolbar();
-  const BarItems& items() const { return items_; }
+  // Its items: a navigation controller's toolbar shows the top screen's toolbar items.
+  BarItems items() const;
   void setItems(BarItems items) { items_ = std::move(items); }
+  // The items from the left, flexible spaces sharing out the width that is left over.
+  void drawRect(UIGraphicsContext& context, CGRect rect) override;
+  void describe(ScreenDescription& screen) override;
 
  private:
+  friend class UINavigationController;
+  objc::Weak<UINavigationController> owner_;
   BarItems items_;
 };
 

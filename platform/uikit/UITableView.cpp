@@ -425,7 +425,7 @@ bool UITableView::tapRow(IndexPath path) {
   return true;
 }
 
-bool UITableView::swipeToDelete(IndexPath path) {
+bool UITableView::canDeleteRow(IndexPath path) {
   if (path.row < 0 || path.row >= numberOfRowsInSection(path.section)) return false;
   auto source = dataSource();
   auto me = objc::box(self());
@@ -440,8 +440,14 @@ bool UITableView::swipeToDelete(IndexPath path) {
           static_cast<int64_t>(UITableViewCellEditingStyle::Delete)) {
     return false;
   }
-  objc::send(source, "tableView:commitEditingStyle:forRowAtIndexPath:",
-             {me, static_cast<int64_t>(UITableViewCellEditingStyle::Delete), box(path)});
+  return true;
+}
+
+bool UITableView::swipeToDelete(IndexPath path) {
+  if (!canDeleteRow(path)) return false;
+  objc::send(
+      dataSource(), "tableView:commitEditingStyle:forRowAtIndexPath:",
+      {objc::box(self()), static_cast<int64_t>(UITableViewCellEditingStyle::Delete), box(path)});
   return true;
 }
 

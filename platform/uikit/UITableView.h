@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/uikit/NSIndexPath.h"
+#include "platform/uikit/ScreenDescription.h"
 #include "platform/uikit/UIControl.h"
 
 namespace uikit {
@@ -69,6 +70,10 @@ class UITableViewCell : public UIView {
   void setSelectionStyle(UITableViewCellSelectionStyle style) { selectionStyle_ = style; }
   bool isSelected() const { return selected_; }
   void setSelected(bool selected) { selected_ = selected; }
+
+  // What the row of this cell says: its texts, accessory, switch and whether it takes taps.
+  // Cells that show more (a settings cell's specifier) add it.
+  virtual void describeRow(Row& row);
 
  protected:
   void layoutOwnParts() override;
@@ -152,6 +157,18 @@ class UITableView : public UIView {
   // deletion). False when the row does not exist or the data source cannot delete it.
   bool tapRow(IndexPath indexPath);
   bool swipeToDelete(IndexPath indexPath);
+  // Whether the data source would delete the row (it commits deletions, may edit the row and
+  // the delegate gives it the delete style).
+  bool canDeleteRow(IndexPath indexPath);
+
+  // The sections and rows a person scrolling the table sees: at most kMaxListedRows rows.
+  static constexpr size_t kMaxListedRows = 2000;
+  std::vector<Section> listedSections();
+  // Lists its sections (the first table on screen is the one listed) and its cells' contents.
+  void describe(ScreenDescription& screen) override;
+  // Sections from the top of the visible area (below the bars) down: headers, rows drawn by
+  // their cells, separators, footers; while editing, deletable rows show the delete control.
+  void drawHierarchy(UIGraphicsContext& context, CGPoint origin) override;
 
  private:
   struct Pending {

@@ -1,8 +1,11 @@
 #include "platform/uikit/UIView.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 
 #include "platform/uikit/Methods.h"
+#include "platform/uikit/UIGraphics.h"
 
 namespace uikit {
 
@@ -84,6 +87,33 @@ bool UIView::endEditing(bool force) {
   auto children = subviews_;
   for (const auto& view : children) ended = view->endEditing(force) || ended;
   return ended;
+}
+
+void UIView::drawRect(UIGraphicsContext& context, CGRect rect) {
+  if (backgroundColor_) context.fill(rect, *backgroundColor_);
+}
+
+void UIView::drawHierarchy(UIGraphicsContext& context, CGPoint origin) {
+  if (hidden_ || alpha_ <= 0.01) return;
+  const CGRect rect{{origin.x + frame_.origin.x, origin.y + frame_.origin.y}, frame_.size};
+  const bool translucent = alpha_ < 0.99;
+  if (translucent) cairo_push_group(context.cairo());
+  drawRect(context, rect);
+  auto children = subviews_;  // drawing lays out cells, which may change the list
+  for (const auto& view : children) view->drawHierarchy(context, rect.origin);
+  if (translucent) {
+    cairo_pop_group_to_source(context.cairo());
+    cairo_paint_with_alpha(context.cairo(), alpha_);
+  }
+}
+
+void UIView::describe(ScreenDescription&) {}
+
+void UIView::describeHierarchy(ScreenDescription& screen) {
+  if (hidden_ || alpha_ <= 0.01) return;
+  describe(screen);
+  auto children = subviews_;
+  for (const auto& view : children) view->describeHierarchy(screen);
 }
 
 void defineViewMethods() {

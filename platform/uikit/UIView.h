@@ -12,6 +12,9 @@
 
 namespace uikit {
 
+class UIGraphicsContext;
+struct ScreenDescription;
+
 using graphics::CGPoint;
 using graphics::CGRect;
 using graphics::CGSize;
@@ -65,6 +68,21 @@ class UIView : public UIResponder {
   void layoutIfNeeded();
   // Ends editing of the first responder among this view and its subviews.
   bool endEditing(bool force);
+
+  // The view's paint method ("drawRect:"): draws its own content into rect, its frame in the
+  // context's coordinates. UIView fills its background colour; each kind of view adds its own.
+  virtual void drawRect(UIGraphicsContext& context, CGRect rect);
+  // Draws the view and then its subviews back to front, unless it is hidden or transparent;
+  // origin is where the superview's top-left corner is in the context. A view that is partly
+  // transparent is drawn at its alpha.
+  virtual void drawHierarchy(UIGraphicsContext& context, CGPoint origin);
+
+  // What a person can read and touch in this view, for the screen listing: a view adds its own
+  // part (a button, a text field, the rows of a table). UIView adds nothing.
+  virtual void describe(ScreenDescription& screen);
+  // Describes the view and then its subviews, unless hidden or transparent; a view that
+  // describes its whole content (a table) does not pass it on.
+  virtual void describeHierarchy(ScreenDescription& screen);
 
  protected:
   // UIView's own layout: nothing. Subclasses place their parts here.

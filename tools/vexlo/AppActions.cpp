@@ -1,6 +1,7 @@
 #include "tools/vexlo/AppActions.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -39,6 +40,13 @@ std::optional<AppAction> appAction(const std::string& name) {
   auto found = actions().find(name);
   if (found == actions().end()) return std::nullopt;
   return found->second;
+}
+
+std::vector<std::string> appActionNames() {
+  std::lock_guard lock(actionsLock);
+  std::vector<std::string> names;
+  for (const auto& entry : actions()) names.push_back(entry.first);
+  return names;
 }
 
 bool settle(double timeoutSeconds) {
@@ -84,6 +92,18 @@ std::optional<ScriptLine> parseScriptLine(const std::string& line) {
     parsed.argument = argument;
   }
   return parsed;
+}
+
+std::optional<int64_t> parseNumber(std::string_view text, int64_t limit) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  int64_t value = 0;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (status != std::errc() || end != text.data() + text.size() || value > limit) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 }  // namespace vexlo_cli

@@ -5,9 +5,13 @@
 // must have drained the main queue and waited for the background work it started.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vexlo_cli {
 
@@ -17,6 +21,8 @@ using AppAction = std::function<bool(const std::string& argument, std::string* e
 void registerAppAction(std::string name, AppAction action);
 // The action of that name, or nothing.
 std::optional<AppAction> appAction(const std::string& name);
+// The names of the registered actions, sorted.
+std::vector<std::string> appActionNames();
 
 // Drains the main queue and waits, running it, until the global queue has nothing ready or
 // running, no notification that reached the process is still on its way to the main queue, and
@@ -41,5 +47,10 @@ struct ScriptLine {
   std::string argument;
 };
 std::optional<ScriptLine> parseScriptLine(const std::string& line);
+
+// A number an action reads (a tag, an item, an ordinal): decimal digits only, at most `limit`.
+// Nothing when the text is not such a number or is larger, so no input can overflow it.
+std::optional<int64_t> parseNumber(std::string_view text,
+                                   int64_t limit = std::numeric_limits<int64_t>::max());
 
 }  // namespace vexlo_cli

@@ -4,14 +4,10 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <mutex>
-#include <thread>
 
 #include "platform/device/Process.h"
 #include "platform/dispatch/MainLoop.h"
@@ -21,6 +17,7 @@
 #include "platform/notify/Notify.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/substrate/Injection.h"
+#include "tools/vexlo/ActionHelp.h"
 #include "tools/vexlo/AppActions.h"
 #include "tools/vexlo/Failure.h"
 #include "tools/vexlo/HostApps.h"
@@ -29,6 +26,7 @@
 #include "tools/vexlo/ReportAction.h"
 #include "tools/vexlo/ScreenActions.h"
 #include "tools/vexlo/ScreenOpen.h"
+#include "tools/vexlo/ScriptSource.h"
 #include "tools/vexlo/TweakInstall.h"
 
 namespace vexlo_cli {
@@ -37,55 +35,14 @@ namespace {
 
 constexpr const char* kLogPath = "/tmp/Vexlo.log";
 
-// Lines of a script, or of standard input as they come in: a reader thread hands them to the
-// main thread, which runs the main queue while it waits, so notifications keep arriving.
-class ScriptSource {
- public:
-  // A script is read whole at once; standard input line by line as it comes.
-  explicit ScriptSource(std::istream* script) {
-    if (script) {
-      for (std::string line; std::getline(*script, line);) lines_.push_back(line);
-      ended_ = true;
-      return;
-    }
-    std::thread([this] {
-      for (std::string line; std::getline(std::cin, line);) push(line);
-      {
-        std::lock_guard lock(lock_);
-        ended_ = true;
-      }
-      dispatch::mainQueue().async([] {});  // wakes the main loop
-    }).detach();
-  }
-
-  // The next line, or nothing at the end of the input.
-  std::optional<std::string> next() {
-    dispatch::runMainLoopUntil(
-        [this] {
-          std::lock_guard lock(lock_);
-          return ended_ || !lines_.empty();
-        },
-        1e9);
-    std::lock_guard lock(lock_);
-    if (lines_.empty()) return std::nullopt;
-    std::string line = std::move(lines_.front());
-    lines_.pop_front();
-    return line;
-  }
-
- private:
-  void push(const std::string& line) {
-    {
-      std::lock_guard lock(lock_);
-      lines_.push_back(line);
-    }
-    dispatch::mainQueue().async([] {});
-  }
-
-  std::mutex lock_;
-  std::deque<std::string> lines_;  // guarded by lock_
-  bool ended_ = false;             // guarded by lock_
-};
+// A word of the script as an error line quotes it: at most 40 bytes, cut at a character.
+std::string shortened(const std::string& word) {
+  constexpr size_t kShown = 40;
+  if (word.size() <= kShown) return word;
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+  return word.substr(0, cut) + "…";
+}
 
 uintmax_t logSize() {
   std::error_code ec;
@@ -121,6 +78,10 @@ void registerProcessActions(uintmax_t logStart) {
     std::cout.flush();
     return true;
   });
+  registerAppAction("help", [](const std::string&, std::string*) {
+    std::cout << actionHelpText() << std::flush;
+    return true;
+  });
   registerAppAction("wait", [](const std::string& argument, std::string* error) {
     if (argument.empty()) {
       if (settleWithTimers()) return true;
@@ -152,12 +113,9 @@ int runApp(const std::string& folder, const AppOptions& options) {
       return fail("system version '" + *options.systemVersion + "' is not one of 7.0 to 17.x",
                   kExitUsage);
   }
-  std::ifstream script;
-  if (options.script) {
-    script.open(*options.script);
-    if (!script) return fail("cannot read the script '" + *options.script + "'");
-  }
   std::string error;
+  int scriptFd = STDIN_FILENO;
+  if (options.script && (scriptFd = openScript(*options.script, &error)) < 0) return fail(error);
   if (!startPhoneProcess(folder, app->bundleIdentifier, &error, options.systemVersion))
     return fail(error);
   if (!installTweak(&error)) return fail(error);
@@ -175,12 +133,17 @@ int runApp(const std::string& folder, const AppOptions& options) {
 
   // Lives as long as the process: its reader thread may still wait on standard input at exit.
   static ScriptSource* source = nullptr;
-  source = new ScriptSource(options.script ? &script : nullptr);
-  while (auto line = source->next()) {
+  source = new ScriptSource(scriptFd);
+  for (;;) {
+    auto line = source->next(&error);
+    if (!line) {
+      if (!error.empty()) return fail(error);
+      break;
+    }
     auto parsed = parseScriptLine(*line);
     if (!parsed) continue;
     auto action = appAction(parsed->name);
-    if (!action) return fail("unknown action '" + parsed->name + "'");
+    if (!action) return fail("unknown action '" + shortened(parsed->name) + "'");
     std::string failure;
     const bool done = (*action)(parsed->argument, &failure);
     std::fflush(stdout);

@@ -23,43 +23,6 @@ std::shared_ptr<CKTranscriptCollectionViewController> transcriptOf(
   return objc::sendAs<CKTranscriptCollectionViewController>(content, "collectionViewController");
 }
 
-std::string stringAt(const ns::Value& root, const char* keyPath) {
-  auto value = objc::valueForKeyPath(root, keyPath);
-  return value.string() ? *value.string() : "";
-}
-
-std::optional<std::vector<screen::Item>> transcriptItems(
-    const std::shared_ptr<uikit::UIViewController>& content) {
-  auto transcript = transcriptOf(content);
-  if (!transcript) return std::nullopt;
-  auto view = transcript->collectionView();
-  std::vector<screen::Item> items;
-  const ns::Array chatItems = transcript->chatItems();
-  const auto count = view->numberOfItemsInSection(0);
-  for (int64_t index = 0; index < count; ++index) {
-    screen::Item item;
-    item.index = index;
-    if (const ns::Value* chatItem = chatItems.get(static_cast<size_t>(index))) {
-      item.guid = stringAt(*chatItem, "guid");
-      item.sender = stringAt(*chatItem, "message.sender.name");
-      // A text part shows its own words (a photo's caption without the placeholder).
-      item.text = stringAt(*chatItem, "text.string");
-      if (item.text.empty()) item.text = stringAt(*chatItem, "message.text.string");
-      item.fromMe = objc::valueForKeyPath(*chatItem, "message.isFromMe").boolValue();
-      item.attachment = stringAt(*chatItem, "mediaObject.filename");
-      item.mediaType = objc::valueForKeyPath(*chatItem, "mediaObject.mediaType").integerValue();
-    }
-    item.editing = transcript->isEditing();
-    auto cell = view->cellForItemAtIndexPath({0, index});
-    item.ticked = cell && cell->isSelected();
-    // Asked of the transcript, so that code loaded into the app has its say.
-    item.editable = objc::sendBool(transcript, "collectionView:isEditableItemAtIndexPath:",
-                                   {objc::box(view), uikit::NSIndexPath::make(index, 0)});
-    items.push_back(std::move(item));
-  }
-  return items;
-}
-
 // Runs the work, then lets what it started finish, as every screen action does.
 bool settled(bool done, std::string* error) {
   if (!done) return false;
@@ -86,14 +49,14 @@ std::shared_ptr<CKTranscriptCollectionViewController> transcriptInFront(std::str
 }
 
 bool tickAction(const std::string& argument, std::string* error) {
-  const auto digits = argument.find_first_not_of(" \t");
-  if (digits == std::string::npos ||
-      argument.find_first_not_of("0123456789 \t", digits) != std::string::npos ||
-      argument.size() - digits > 9) {
-    *error = "tick needs an item number";
+  const auto parsed = parseNumber(argument);
+  if (!parsed) {
+    *error = argument.find_first_not_of("0123456789") == std::string::npos && !argument.empty()
+                 ? "no chat item " + argument
+                 : "tick needs an item number";
     return false;
   }
-  const int64_t index = std::stoll(argument.substr(digits));
+  const int64_t index = *parsed;
   auto transcript = transcriptInFront(error);
   if (!transcript) return false;
   auto view = transcript->collectionView();
@@ -104,6 +67,28 @@ bool tickAction(const std::string& argument, std::string* error) {
     return false;
   }
   return settled(view->tapItem({0, index}), error);
+}
+
+// A long press on the balloon of chat item N: its menu comes up.
+bool longPressAction(const std::string& argument, std::string* error) {
+  const auto index = parseNumber(argument);
+  if (!index) {
+    *error = "long-press needs an item number";
+    return false;
+  }
+  if (!transcriptInFront(error)) return false;
+  auto items = screen::readScreen().items;
+  if (!items || *index >= static_cast<int64_t>(items->size())) {
+    *error = "no chat item " + argument + "; the transcript holds " +
+             std::to_string(items ? items->size() : 0);
+    return false;
+  }
+  const auto& item = (*items)[static_cast<size_t>(*index)];
+  if (!item.longPress || !item.longPress()) {
+    *error = "chat item " + argument + " has no balloon on screen";
+    return false;
+  }
+  return settled(true, error);
 }
 
 bool loadEarlierAction(const std::string&, std::string* error) {
@@ -177,8 +162,8 @@ bool transcriptBackAction(const std::string& argument, std::string* error) {
 }  // namespace
 
 void registerMessagesActions() {
-  screen::registerItemsProvider(transcriptItems);
   registerAppAction("tick", tickAction);
+  registerAppAction("long-press", longPressAction);
   registerAppAction("load-earlier", loadEarlierAction);
   registerAppAction("keyboard", keyboardAction);
   registerAppAction("compose", composeAction);

@@ -1,5 +1,6 @@
 #include "tools/vexlo/ScreenActions.h"
 
+#include <cctype>
 #include <iostream>
 
 #include "platform/device/Process.h"
@@ -17,6 +18,8 @@ namespace vexlo_cli {
 using namespace screen;
 
 namespace {
+
+constexpr int64_t kMaxOrdinal = 100000;
 
 // Runs the action's work and then waits for what it started.
 bool act(const std::function<bool(std::string*)>& work, std::string* error) {
@@ -36,14 +39,16 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-// Splits "LABEL@N" into the label and N (1 for a plain label).
+// Splits "LABEL@N" into the label and N (1 for a plain label); N is 0 when it is too large to
+// be an ordinal.
 std::pair<std::string, size_t> labelAndOrdinal(const std::string& argument) {
   auto at = argument.rfind('@');
   if (at != std::string::npos && at + 1 < argument.size()) {
     std::string digits = argument.substr(at + 1);
-    if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 6) {
-      size_t n = std::stoul(digits);
-      if (n > 0) return {argument.substr(0, at), n};
+    if (digits.find_first_not_of("0123456789") == std::string::npos) {
+      auto n = parseNumber(digits, kMaxOrdinal);
+      if (!n) return {argument.substr(0, at), 0};
+      if (*n > 0) return {argument.substr(0, at), static_cast<size_t>(*n)};
     }
   }
   return {argument, 1};
@@ -55,12 +60,25 @@ struct Target {
   std::function<bool()> tap;
 };
 
+// Whether a control's label is the one asked for: the same text, or, when not exact, the same
+// letters in any case (a picture named "action" answers "Action" too).
+bool sameLabel(const std::string& shown, const std::string& asked, bool exact) {
+  if (exact || shown.size() != asked.size()) return shown == asked;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(shown[i])) !=
+        std::tolower(static_cast<unsigned char>(asked[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Everything tappable on the screen with that label, in reading order.
-std::vector<Target> targetsLabelled(const Model& model, const std::string& label) {
+std::vector<Target> targetsLabelled(const Model& model, const std::string& label, bool exact) {
   std::vector<Target> found;
   if (model.alert) {
     for (size_t i = 0; i < model.alert->actions.size(); ++i) {
-      if (model.alert->actions[i] != label) continue;
+      if (!sameLabel(model.alert->actions[i], label, exact)) continue;
       auto tap = model.alert->tap;
       found.push_back({"action " + label, true, [tap, i] { return tap(i); }});
     }
@@ -69,7 +87,7 @@ std::vector<Target> targetsLabelled(const Model& model, const std::string& label
   if (model.hud) return found;
   auto addBar = [&](const std::vector<BarButton>& buttons, const char* where) {
     for (const auto& button : buttons) {
-      if (button.label != label) continue;
+      if (!sameLabel(button.label, label, exact)) continue;
       auto item = button.item;
       found.push_back(
           {std::string(where) + " " + label, button.enabled, [item] { return item->tap(); }});
@@ -77,7 +95,7 @@ std::vector<Target> targetsLabelled(const Model& model, const std::string& label
   };
   if (model.navigation) {
     addBar(model.navigation->left, "bar button");
-    if (model.navigation->back == label) {
+    if (model.navigation->back && sameLabel(*model.navigation->back, label, exact)) {
       auto navigation = model.navigation->controller;
       found.push_back({"back button " + label, true, [navigation] {
                          return navigation->popViewControllerAnimated(true) != nullptr;
@@ -86,7 +104,7 @@ std::vector<Target> targetsLabelled(const Model& model, const std::string& label
     addBar(model.navigation->right, "bar button");
   }
   for (const auto& button : model.buttons) {
-    if (button.label != label) continue;
+    if (!sameLabel(button.label, label, exact)) continue;
     auto control = button.button;
     found.push_back({"button " + label, button.enabled && button.alpha > 0.01,
                      [control] { return control->tap(); }});
@@ -94,7 +112,7 @@ std::vector<Target> targetsLabelled(const Model& model, const std::string& label
   if (model.sections) {
     for (const auto& section : *model.sections) {
       for (const auto& row : section.rows) {
-        if (row.text != label) continue;
+        if (!sameLabel(row.text, label, exact)) continue;
         auto table = model.table;
         auto path = row.path;
         found.push_back(
@@ -104,7 +122,7 @@ std::vector<Target> targetsLabelled(const Model& model, const std::string& label
   }
   addBar(model.toolbar, "toolbar button");
   for (size_t i = 0; i < model.tabs.size(); ++i) {
-    if (model.tabs[i] != label) continue;
+    if (!sameLabel(model.tabs[i], label, exact)) continue;
     auto tabs = model.tabBar;
     found.push_back({"tab " + label, true, [tabs, i] {
                        tabs->setSelectedIndex(i);
@@ -214,7 +232,10 @@ bool screenAction(const std::string& argument, std::string* error) {
       [&](std::string*) {
         auto model = readScreen();
         if (option == "--json") {
-          std::cout << toJson(model).dump(2) << std::endl;
+          // Device text may hold invalid UTF-8: it is replaced, as the text listing does.
+          std::cout << toJson(model).dump(2, ' ', false,
+                                          nlohmann::ordered_json::error_handler_t::replace)
+                    << std::endl;
         } else {
           std::cout << toText(model) << std::flush;
         }
@@ -231,7 +252,7 @@ bool screenshotAction(const std::string& argument, std::string* error) {
   }
   return act(
       [&](std::string* failure) {
-        if (!writeScreenshot(readScreen(), path, failure)) return false;
+        if (!writeScreenshot(path, failure)) return false;
         std::cout << path << std::endl;
         return true;
       },
@@ -249,10 +270,21 @@ bool tapAction(const std::string& argument, std::string* error) {
         auto model = readScreen();
         if (text.size() > 1 && text[0] == '#' &&
             text.find_first_not_of("0123456789", 1) == std::string::npos) {
-          return tapTag(model, std::stoll(text.substr(1)), failure);
+          auto tag = parseNumber(std::string_view(text).substr(1));
+          if (!tag) {
+            *failure = "the tag " + text + " is out of range";
+            return false;
+          }
+          return tapTag(model, *tag, failure);
         }
         auto [label, ordinal] = labelAndOrdinal(text);
-        auto targets = targetsLabelled(model, label);
+        if (ordinal == 0) {
+          *failure = "\"" + text.substr(text.rfind('@') + 1) + "\" is not an ordinal from 1 to " +
+                     std::to_string(kMaxOrdinal);
+          return false;
+        }
+        auto targets = targetsLabelled(model, label, true);
+        if (targets.empty()) targets = targetsLabelled(model, label, false);
         if (targets.size() < ordinal) {
           if (model.hud) {
             *failure =

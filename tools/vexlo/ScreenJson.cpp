@@ -14,6 +14,15 @@ nlohmann::ordered_json labels(const std::vector<BarButton>& buttons) {
   return list;
 }
 
+// The bar's buttons with their state: {"label": ..., "enabled": ...}.
+nlohmann::ordered_json states(const std::vector<BarButton>& buttons) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const auto& button : buttons) {
+    list.push_back({{"label", button.label}, {"enabled", button.enabled}});
+  }
+  return list;
+}
+
 nlohmann::ordered_json rowJson(const Row& row) {
   nlohmann::ordered_json json = {{"text", row.text}};
   if (!row.detail.empty()) json["detail"] = row.detail;
@@ -22,6 +31,7 @@ nlohmann::ordered_json rowJson(const Row& row) {
   if (row.switchOn) json["switch"] = *row.switchOn;
   if (!row.accessory.empty()) json["accessory"] = row.accessory;
   json["enabled"] = row.enabled;
+  if (row.deletable) json["deletable"] = true;
   return json;
 }
 
@@ -35,6 +45,9 @@ nlohmann::ordered_json toJson(const Model& model) {
     if (!bar.left.empty()) navigation["left"] = labels(bar.left);
     if (!bar.right.empty()) navigation["right"] = labels(bar.right);
     if (bar.back) navigation["back"] = *bar.back;
+    std::vector<BarButton> all = bar.left;
+    all.insert(all.end(), bar.right.begin(), bar.right.end());
+    if (!all.empty()) navigation["buttons"] = states(all);
     json["navigation"] = navigation;
   }
   if (!model.buttons.empty()) {
@@ -71,7 +84,10 @@ nlohmann::ordered_json toJson(const Model& model) {
     }
     json["items"] = items;
   }
-  if (!model.toolbar.empty()) json["toolbar"] = labels(model.toolbar);
+  if (!model.toolbar.empty()) {
+    json["toolbar"] = labels(model.toolbar);
+    json["toolbarButtons"] = states(model.toolbar);
+  }
   if (!model.textFields.empty()) {
     nlohmann::ordered_json fields = nlohmann::ordered_json::array();
     for (const auto& field : model.textFields) {
@@ -90,7 +106,10 @@ nlohmann::ordered_json toJson(const Model& model) {
                      {"actions", model.alert->actions}};
   }
   if (model.hud) json["hud"] = {{"title", model.hud->title}, {"message", model.hud->message}};
-  if (model.preview) json["preview"] = {{"path", model.preview->path}};
+  if (model.preview) {
+    json["preview"] = {{"path", model.preview->path}};
+    if (!model.preview->text.empty()) json["preview"]["text"] = model.preview->text;
+  }
   return json;
 }
 
@@ -152,6 +171,7 @@ std::string toText(const Model& model) {
         if (row.switchOn) out << (*row.switchOn ? " [on]" : " [off]");
         if (row.accessory == "disclosure") out << " >";
         if (row.accessory == "checkmark") out << " ✓";
+        if (row.deletable) out << " (delete)";
         if (!row.enabled) out << " (disabled)";
         out << "\n";
       }
@@ -187,7 +207,16 @@ std::string toText(const Model& model) {
     }
     out << "\n";
   }
-  if (model.preview) out << "preview: " << terminalSafe(model.preview->path) << "\n";
+  if (model.preview) {
+    out << "preview: " << terminalSafe(model.preview->path) << "\n";
+    // The text of a text file, line by line as the preview shows it.
+    std::string_view text = model.preview->text;
+    while (!text.empty()) {
+      const size_t end = text.find('\n');
+      out << "  | " << terminalSafe(text.substr(0, end)) << "\n";
+      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+  }
   if (model.alert) {
     out << (model.alert->style == "sheet" ? "sheet" : "alert") << ": "
         << terminalSafe(model.alert->title);

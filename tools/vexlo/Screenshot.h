@@ -1,8 +1,7 @@
-// The screen drawn as a person sees it (status bar, navigation bar, table sections and cells with
-// their pictures and switches, buttons, toolbar, tabs, and in front the alert, sheet, progress
-// display or preview), at the device's screen size and scale, with cairo and pango. It is drawn
-// from the same reading of the view tree as the `screen` listing. For looking, not for pixel
-// comparison.
+// The screen drawn as a person sees it, at the device's screen size and scale: the tool walks the
+// same layers as the `screen` listing (the content under its bars, the tab bar, and in front the
+// alert, sheet, progress display or preview) and each view draws itself
+// (uikit::UIView::drawRect). For looking, not for pixel comparison.
 #pragma once
 
 #include <string>
@@ -13,9 +12,9 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace vexlo_cli::screen {
 
-// A new ARGB32 surface of the screen in pixels; the caller destroys it.
-cairo_surface_t* drawScreen(const Model& model);
+// A new ARGB32 surface of the key window's screen in pixels; the caller destroys it.
+cairo_surface_t* drawScreen();
 // Writes the drawing as a PNG file at a host path (complete or absent). False with *error.
-bool writeScreenshot(const Model& model, const std::string& path, std::string* error);
+bool writeScreenshot(const std::string& path, std::string* error);
 
 }  // namespace vexlo_cli::screen

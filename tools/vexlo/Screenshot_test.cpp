@@ -4,6 +4,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "companion/KBActivityAlert.h"
 #include "platform/device/TemporaryDevice.h"
 #include "platform/dispatch/MainLoop.h"
@@ -64,7 +66,7 @@ struct Page {
   std::string screenshot(const std::string& name) {
     std::string path = ::testing::TempDir() + "vexlo-" + name + ".png";
     std::string error;
-    EXPECT_TRUE(writeScreenshot(readScreen(), path, &error)) << error;
+    EXPECT_TRUE(writeScreenshot(path, &error)) << error;
     cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
     EXPECT_EQ(cairo_image_surface_get_width(image), 750);
     cairo_surface_destroy(image);
@@ -122,6 +124,47 @@ TEST(Screenshot, WhileAnAlertOrTheProgressDisplayIsUpOnlyItIsListedAsTappable) {
   EXPECT_EQ(model.alert->actions, (std::vector<std::string>{"Ascending", "Descending", "Cancel"}));
   screen.screenshot("sheet");
   sheet->close();
+}
+
+// The pixels of a drawn screen, in points.
+struct Pixels {
+  cairo_surface_t* surface = drawScreen();
+  ~Pixels() { cairo_surface_destroy(surface); }
+  double scale() const { return cairo_image_surface_get_width(surface) / 375.0; }
+  // Whether any pixel of the rectangle is coloured (its channels far apart) and, when blue is
+  // given, bluish.
+  bool coloured(CGRect rect, bool blueOnly = false) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = static_cast<int>(rect.origin.y * scale());
+         y < static_cast<int>((rect.origin.y + rect.size.height) * scale()); ++y) {
+      for (int x = static_cast<int>(rect.origin.x * scale());
+           x < static_cast<int>((rect.origin.x + rect.size.width) * scale()); ++x) {
+        const auto* pixel = reinterpret_cast<const uint32_t*>(data + y * stride) + x;
+        const int r = (*pixel >> 16) & 0xff, g = (*pixel >> 8) & 0xff, b = *pixel & 0xff;
+        const bool colour = std::max({r, g, b}) - std::min({r, g, b}) > 80;
+        if (colour && (!blueOnly || (b > 200 && r < 80))) return true;
+      }
+    }
+    return false;
+  }
+};
+
+TEST(Screenshot, EmojiAreDrawnInColourAndToolbarSpacesPushItemsRight) {
+  Page screen;
+  auto label = std::make_shared<UILabel>(CGRect::make(20, 400, 200, 60));
+  label->setText("👍🏻⛰️🖼️👨‍👩‍👧");
+  label->setFont(graphics::UIFont::systemFontOfSize(40));
+  screen.page->view()->addSubview(label);
+  screen.page->setToolbarItems(
+      {UIBarButtonItem::withSystemItem(UIBarButtonSystemItem::FlexibleSpace, nullptr, ""),
+       UIBarButtonItem::withTitle("Continue", UIBarButtonItemStyle::Plain, nullptr, "")});
+  Pixels pixels;
+  EXPECT_TRUE(pixels.coloured(CGRect::make(20, 400, 200, 60)))
+      << "emoji drawn without colour: " << screen.screenshot("emoji");
+  // "Continue" sits at the right end of the toolbar, nothing of it on the left half.
+  EXPECT_TRUE(pixels.coloured(CGRect::make(260, 623, 115, 44), true));
+  EXPECT_FALSE(pixels.coloured(CGRect::make(0, 623, 180, 44), true));
 }
 
 }  // namespace

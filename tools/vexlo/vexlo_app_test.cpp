@@ -196,13 +196,36 @@ TEST_F(VexloAppTest, ScriptsThatCannotRunEndWithOneLine) {
       {{"messages", "--system-version", "6.1"}, "", 2, "7.0 to 17.x"},
       {{"messages"}, "hooks\nfly away\nhooks\n", 1, "unknown action 'fly'"},
       {{"messages"}, "wait soon\n", 1, "wait takes a number of seconds"},
+      // Numbers too large for any counter.
+      {{"messages"}, "tap #99999999999999999999\n", 1, "out of range"},
+      {{"messages"}, "tap Edit@99999999999999999999\n", 1, "not an ordinal"},
+      {{"messages"}, "tick 99999999999999999999\n", 1, "no chat item"},
+      // A line of a megabyte is refused, not echoed.
+      {{"messages"}, "hooks\nhooks" + std::string(1 << 20, 'x') + "\n", 1, "line 2 is longer"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.script.substr(0, 40));
     Outcome run = app(c.arguments, c.script);
     EXPECT_EQ(run.status, c.status) << c.arguments[0];
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-    EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err.substr(0, 200);
+    EXPECT_EQ(lines(run.err).size(), 1u) << run.err.substr(0, 200);
+    EXPECT_LT(run.err.size(), 200u);
   }
+  // A script must be a readable regular file: a folder, a device or a missing file is refused
+  // before anything runs.
+  for (const std::string& script :
+       {scratch.string(), std::string("/dev/zero"), (scratch / "missing").string()}) {
+    SCOPED_TRACE(script);
+    Outcome run = vexlo({"app", "messages", "--script", script});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find(script), std::string::npos) << run.err;
+  }
+  // Standard input that never ends a line is refused after a bounded read.
+  const std::string endless = commandLine({"app", "messages"}, "endless") + " < /dev/zero";
+  Outcome zero = collect(std::system(endless.c_str()), "endless");
+  EXPECT_EQ(zero.status, 1);
+  EXPECT_NE(zero.err.find("line 1 is longer than 8192 bytes"), std::string::npos) << zero.err;
   // Comments and blank lines are skipped; --device also comes before the command.
   std::ofstream(scratch / "script") << "# nothing to do\n\n   \nwait\n";
   const std::string command = std::string(VEXLO_COMMAND) + " --device " +

@@ -153,6 +153,14 @@ TEST_F(BoundaryTest, DeviceTextIsPrintedSafely) {
   EXPECT_EQ(reportLines, 5u) << text.out;
   EXPECT_NE(text.out.find("clear\\x1b[2J\\nscreen.txt"), std::string::npos);
   EXPECT_NE(text.out.find("bad\xEF\xBF\xBD name.txt"), std::string::npos);
+
+  // Messages lists that conversation; its screen in JSON replaces the invalid byte too.
+  std::ofstream(scratch / "script") << "screen --json\nscreen\n";
+  Outcome screen = vexlo({"app", "messages", "--script", (scratch / "script").string()});
+  ASSERT_EQ(screen.status, 0) << screen.err;
+  const std::string json = screen.out.substr(0, screen.out.find("\n}\n") + 2);
+  EXPECT_TRUE(nlohmann::json::accept(json)) << json;
+  EXPECT_NE(json.find("Week\xEF\xBF\xBD"), std::string::npos) << json;
 }
 
 TEST_F(BoundaryTest, AttachmentsThatAreNotPicturesLeaveEmptyCells) {

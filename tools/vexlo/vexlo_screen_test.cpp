@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "tools/vexlo/VexloCommandTestSupport.h"
 
@@ -19,10 +20,26 @@ class VexloScreenTest : public CommandTest {
     ASSERT_EQ(demo.status, 0) << demo.err;
   }
 
-  Outcome app(const std::string& name, const std::string& script) {
+  Outcome app(const std::string& name, const std::string& script,
+              const std::vector<std::string>& options = {}) {
     const fs::path file = scratch / "script";
     std::ofstream(file) << script;
-    return vexlo({"app", name, "--script", file.string()});
+    std::vector<std::string> arguments{"app", name, "--script", file.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return vexlo(arguments);
+  }
+
+  // The JSON documents of a run's output, in order.
+  static std::vector<nlohmann::json> screens(const std::string& out) {
+    std::vector<nlohmann::json> documents;
+    size_t start = 0;
+    while ((start = out.find("{\n", start)) != std::string::npos) {
+      const size_t end = out.find("\n}\n", start);
+      if (end == std::string::npos) break;
+      documents.push_back(nlohmann::json::parse(out.substr(start, end + 2 - start)));
+      start = end + 3;
+    }
+    return documents;
   }
 };
 
@@ -90,6 +107,73 @@ TEST_F(VexloScreenTest, PhoneShowsItsTabsWithRecentsAndSwitchesTabs) {
             nlohmann::json({"Favorites", "Recents", "Contacts", "Keypad", "Voicemail"}));
   EXPECT_EQ(first["navigation"]["title"], "Recents");
   EXPECT_EQ(keypad["navigation"]["title"], "Keypad");
+}
+
+TEST_F(VexloScreenTest, TheReportsManagerDeletesInEditModeAndPreviewsTextReportsAsText) {
+  // The manager's progress display stays up for a second after its list is first read.
+  std::string script =
+      "open Vexlo\ntap Reports Manager\nscreen\nwait 1.5\ntap Edit\nscreen --json\n"
+      "tap Done\n";
+  for (int n = 1; n <= 3; ++n) {
+    script += "tap Ann Example@" + std::to_string(n) + "\nwait 1.2\nscreen --json\nback\n";
+  }
+  Outcome run = app("preferences", script);
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto shown = screens(run.out);
+  ASSERT_EQ(shown.size(), 4u);
+  for (const auto& row : shown[0]["sections"][0]["rows"]) {
+    EXPECT_EQ(row.value("deletable", false), true) << row;
+  }
+  std::set<std::string> previewed;
+  for (size_t i = 1; i < shown.size(); ++i) {
+    const auto& preview = shown[i]["preview"];
+    const std::string path = preview["path"];
+    const std::string extension = path.substr(path.rfind('.') + 1);
+    previewed.insert(extension);
+    if (extension == "pdf") {
+      EXPECT_FALSE(preview.contains("text"));
+      continue;
+    }
+    // The report's own text, as the file on the device holds it.
+    std::ifstream file(device.string() + path);
+    std::string firstLine;
+    std::getline(file, firstLine);
+    ASSERT_FALSE(firstLine.empty()) << path;
+    const std::string text = preview.value("text", "");
+    EXPECT_EQ(text.substr(0, firstLine.size()), firstLine) << extension;
+  }
+  EXPECT_EQ(previewed, (std::set<std::string>{"txt", "csv", "pdf"}));
+}
+
+TEST_F(VexloScreenTest, BarButtonsGiveTheirStateAndALongPressOpensTheBalloonsMenu) {
+  Outcome old = app("messages",
+                    "open Ann Example\ntap Action\ntap Select\nscreen --json\ntick 19\n"
+                    "screen --json\n",
+                    {"--system-version", "9.3"});
+  ASSERT_EQ(old.status, 0) << old.err;
+  auto shown = screens(old.out);
+  ASSERT_EQ(shown.size(), 2u);
+  // Continue waits for a ticked message.
+  EXPECT_EQ(shown[0]["toolbarButtons"],
+            nlohmann::json::parse(R"([{"label": "Continue", "enabled": false}])"));
+  EXPECT_EQ(shown[1]["toolbarButtons"][0]["enabled"], true);
+  for (const auto& button : shown[1]["navigation"]["buttons"]) {
+    EXPECT_TRUE(button.contains("enabled")) << button;
+  }
+
+  // On 13 the tweak's button is the picture "action"; tap takes the label in any case.
+  Outcome menu = app("messages",
+                     "open Ann Example\nlong-press 19\nscreen --json\ntap Cancel\ntap Action\n"
+                     "screen --json\n");
+  ASSERT_EQ(menu.status, 0) << menu.err;
+  auto sheets = screens(menu.out);
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[0]["alert"]["style"], "sheet");
+  EXPECT_EQ(sheets[0]["alert"]["actions"], nlohmann::json({"Copy", "More...", "Cancel"}));
+  EXPECT_EQ(sheets[1]["alert"]["actions"][0], "Select All");
+  Outcome none = app("messages", "open Ann Example\nlong-press 999\n");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("no chat item 999"), std::string::npos) << none.err;
 }
 
 }  // namespace

@@ -67,7 +67,10 @@ TEST(ScriptSource, ReadsTheNextLineOnlyWhenAskedForIt) {
   std::string rest;
   for (int i = 0; i < 500; ++i) rest += "hooks " + std::string(90, 'x') + "\n";
   pipe.write("first\n" + rest);
-  auto* source = new ScriptSource(pipe.fds[0]);  // its thread outlives the test
+  // Its thread outlives the test, waiting to be asked again: kept reachable from a static, as
+  // the tool keeps its own, so the leak checker sees it held.
+  static ScriptSource* source = nullptr;
+  source = new ScriptSource(pipe.fds[0]);
   std::string error;
   EXPECT_EQ(source->next(&error), "first");
   EXPECT_EQ(error, "");

@@ -242,20 +242,24 @@ std::optional<std::tuple<Plain<A>...>> readArguments(const id& self, std::string
                   ", expects " + std::to_string(sizeof...(A)));
     return std::nullopt;
   }
-  std::tuple<std::optional<Plain<A>>...> read{ArgumentType<Plain<A>>::read(args[I])...};
+  std::tuple<Plain<A>...> values;
   bool fits = true;
   (
       [&] {
-        if (fits && !std::get<I>(read)) {
+        if (!fits) return;
+        auto read = ArgumentType<Plain<A>>::read(args[I]);
+        if (!read) {
           logMisfit(
               self, cmd,
               "argument " + std::to_string(I + 1) + " is not " + ArgumentType<Plain<A>>::expected);
           fits = false;
+          return;
         }
+        std::get<I>(values) = std::move(*read);
       }(),
       ...);
   if (!fits) return std::nullopt;
-  return std::tuple<Plain<A>...>{std::move(*std::get<I>(read))...};
+  return values;
 }
 
 template <typename S>

@@ -2,6 +2,7 @@
 
 #include "platform/chatkit/ChatKitHostClasses.h"
 #include "platform/device/TemporaryDevice.h"
+#include "platform/runtime/TypedMethod.h"
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/UINavigationController.h"
 #include "vexlo/VexloTestSupport.h"
@@ -10,8 +11,11 @@ namespace {
 
 bool everyAnswer(const std::shared_ptr<uikit::UINavigationController>& navigation) {
   bool all = true;
-  for (const char* question : vexlo_test::kBackSwipeQuestions)
-    all = all && objc::sendBool(navigation->interactiveTransition(), question);
+  for (const char* question : vexlo_test::kBackSwipeQuestions) {
+    // Asked as the system asks, with the gesture (and touch): none will do here.
+    const objc::Args arguments(objc::argumentCount(question));
+    all = all && objc::sendBool(navigation->interactiveTransition(), question, arguments);
+  }
   return all;
 }
 

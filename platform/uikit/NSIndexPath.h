@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/runtime/Runtime.h"
+#include "platform/runtime/TypedMethod.h"
 
 namespace uikit {
 
@@ -39,3 +40,13 @@ inline ns::Value box(IndexPath path) { return NSIndexPath::make(path.row, path.s
 std::optional<IndexPath> indexPathIn(const ns::Value& value);
 
 }  // namespace uikit
+
+// Runtime methods read an index path argument as an IndexPath.
+template <>
+struct objc::ArgumentType<uikit::IndexPath> {
+  static constexpr const char* encoding = "@";
+  static constexpr const char* expected = "an index path";
+  static std::optional<uikit::IndexPath> read(const ns::Value& value) {
+    return uikit::indexPathIn(value);
+  }
+};

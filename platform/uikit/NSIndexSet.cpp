@@ -17,45 +17,20 @@ std::string NSMutableIndexSet::description() const {
   return text + ")";
 }
 
-namespace {
-
-// A bare instance of the class (made by name, not as this type) answers nothing.
-void defineOn(objc::Class* cls, const char* selector, objc::IMP imp) {
-  cls->define(selector, [imp](const objc::id& self, std::string_view cmd, const objc::Args& args) {
-    if (!detail::selfAs<NSMutableIndexSet>(self)) return ns::Value();
-    return imp(self, cmd, args);
-  });
-}
-
-}  // namespace
-
 void defineIndexSetMethods() {
+  using objc::defineMethod;
+  // A bare instance of the class (made by name, not as this type) answers nothing.
+  using Self = std::shared_ptr<NSMutableIndexSet>;
   objc::registerClass("NSIndexSet", "NSObject");
   objc::Class* cls = objc::registerClass("NSMutableIndexSet", "NSIndexSet");
-  using detail::argInteger;
-  using detail::selfAs;
-  defineOn(cls, "count", [](const objc::id& self, std::string_view, const objc::Args&) {
-    return ns::Value(static_cast<int64_t>(selfAs<NSMutableIndexSet>(self)->count()));
+  defineMethod(cls, "count", [](const Self& me) { return static_cast<int64_t>(me->count()); });
+  defineMethod(cls, "containsIndex:", [](const Self& me, int64_t index) {
+    return me->containsIndex(index);
   });
-  defineOn(cls,
-           "containsIndex:", [](const objc::id& self, std::string_view, const objc::Args& args) {
-             return ns::Value(selfAs<NSMutableIndexSet>(self)->containsIndex(argInteger(args, 0)));
-           });
-  defineOn(cls, "addIndex:", [](const objc::id& self, std::string_view, const objc::Args& args) {
-    selfAs<NSMutableIndexSet>(self)->addIndex(argInteger(args, 0));
-    return ns::Value();
-  });
-  defineOn(cls, "removeIndex:", [](const objc::id& self, std::string_view, const objc::Args& args) {
-    selfAs<NSMutableIndexSet>(self)->removeIndex(argInteger(args, 0));
-    return ns::Value();
-  });
-  defineOn(cls, "removeAllIndexes", [](const objc::id& self, std::string_view, const objc::Args&) {
-    selfAs<NSMutableIndexSet>(self)->removeAllIndexes();
-    return ns::Value();
-  });
-  defineOn(cls, "firstIndex", [](const objc::id& self, std::string_view, const objc::Args&) {
-    return ns::Value(selfAs<NSMutableIndexSet>(self)->firstIndex());
-  });
+  defineMethod(cls, "addIndex:", [](const Self& me, int64_t index) { me->addIndex(index); });
+  defineMethod(cls, "removeIndex:", [](const Self& me, int64_t index) { me->removeIndex(index); });
+  defineMethod(cls, "removeAllIndexes", [](const Self& me) { me->removeAllIndexes(); });
+  defineMethod(cls, "firstIndex", [](const Self& me) { return me->firstIndex(); });
 }
 
 }  // namespace uikit

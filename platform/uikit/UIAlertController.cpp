@@ -153,14 +153,8 @@ objc::Class* UIActionSheet::staticClass() {
 void defineAlertMethods() {
   for (const char* name : {"UIAlertView", "UIActionSheet"}) {
     objc::Class* cls = objc::objc_getClass(name);
-    cls->define("show", [](const objc::id& self, std::string_view, const objc::Args&) {
-      if (auto me = detail::selfAs<LegacyAlert>(self)) me->show();
-      return ns::Value();
-    });
-    cls->define("close", [](const objc::id& self, std::string_view, const objc::Args&) {
-      if (auto me = detail::selfAs<LegacyAlert>(self)) me->close();
-      return ns::Value();
-    });
+    objc::defineMethod(cls, "show", [](const std::shared_ptr<LegacyAlert>& me) { me->show(); });
+    objc::defineMethod(cls, "close", [](const std::shared_ptr<LegacyAlert>& me) { me->close(); });
   }
 }
 

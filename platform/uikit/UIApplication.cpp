@@ -94,9 +94,8 @@ void UIApplication::simulateMemoryWarning() {
 }
 
 void defineApplicationMethods() {
-  objc::Class* cls = objc::objc_getClass("UIApplication");
-  cls->define("keyWindow", [](const objc::id&, std::string_view, const objc::Args&) {
-    return objc::box(UIApplication::sharedApplication().keyWindow());
+  objc::defineMethod(objc::objc_getClass("UIApplication"), "keyWindow", [](const objc::id&) {
+    return UIApplication::sharedApplication().keyWindow();
   });
 }
 

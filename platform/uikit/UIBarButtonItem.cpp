@@ -136,86 +136,44 @@ BarItems itemsIn(const ns::Value& value) {
   return items;
 }
 
-ns::Value arrayOf(const BarItems& items) {
-  ns::Array array;
-  for (const auto& item : items) array.push_back(objc::box(item));
-  return array;
-}
-
-const ns::Value& first(const objc::Args& args) {
-  static const ns::Value none;
-  return args.empty() ? none : args[0];
-}
-
 }  // namespace
 
 void defineBarItemMethods() {
+  using objc::defineMethod;
+  using Self = std::shared_ptr<UINavigationItem>;
   objc::Class* item = objc::objc_getClass("UINavigationItem");
   using Setter = void (UINavigationItem::*)(BarItems);
+  // Each setter takes one item, none or a list.
   for (auto [selector, setter] :
-       {std::pair<const char*, Setter>{"setLeftBarButtonItems:animated:",
+       {std::pair<const char*, Setter>{"setLeftBarButtonItems:",
                                        &UINavigationItem::setLeftBarButtonItems},
-        {"setRightBarButtonItems:animated:", &UINavigationItem::setRightBarButtonItems},
-        {"setLeftBarButtonItem:animated:", &UINavigationItem::setLeftBarButtonItems},
-        {"setRightBarButtonItem:animated:", &UINavigationItem::setRightBarButtonItems},
-        {"setLeftBarButtonItems:", &UINavigationItem::setLeftBarButtonItems},
         {"setRightBarButtonItems:", &UINavigationItem::setRightBarButtonItems},
         {"setLeftBarButtonItem:", &UINavigationItem::setLeftBarButtonItems},
         {"setRightBarButtonItem:", &UINavigationItem::setRightBarButtonItems}}) {
-    item->define(selector,
-                 [setter](const objc::id& self, std::string_view, const objc::Args& args) {
-                   if (auto me = std::dynamic_pointer_cast<UINavigationItem>(self)) {
-                     ((*me).*setter)(itemsIn(first(args)));
-                   }
-                   return ns::Value();
+    defineMethod(item, selector, [setter](const Self& me, const ns::Value& items) {
+      ((*me).*setter)(itemsIn(items));
+    });
+    defineMethod(item, std::string(selector) + "animated:",
+                 [setter](const Self& me, const ns::Value& items, bool /*animated*/) {
+                   ((*me).*setter)(itemsIn(items));
                  });
   }
-  item->define("leftBarButtonItems", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = std::dynamic_pointer_cast<UINavigationItem>(self);
-    return me ? arrayOf(me->leftBarButtonItems()) : ns::Value();
-  });
-  item->define("rightBarButtonItems",
-               [](const objc::id& self, std::string_view, const objc::Args&) {
-                 auto me = std::dynamic_pointer_cast<UINavigationItem>(self);
-                 return me ? arrayOf(me->rightBarButtonItems()) : ns::Value();
-               });
-  item->define("leftBarButtonItem", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = std::dynamic_pointer_cast<UINavigationItem>(self);
-    return me ? objc::box(me->leftBarButtonItem()) : ns::Value();
-  });
-  item->define("rightBarButtonItem", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = std::dynamic_pointer_cast<UINavigationItem>(self);
-    return me ? objc::box(me->rightBarButtonItem()) : ns::Value();
-  });
-  item->define("title", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = std::dynamic_pointer_cast<UINavigationItem>(self);
-    return me ? ns::Value(me->title()) : ns::Value();
-  });
-  item->define("setTitle:", [](const objc::id& self, std::string_view, const objc::Args& args) {
-    auto me = std::dynamic_pointer_cast<UINavigationItem>(self);
-    if (me) me->setTitle(first(args).string() ? *first(args).string() : "");
-    return ns::Value();
-  });
+  defineMethod(item, "leftBarButtonItems", [](const Self& me) { return me->leftBarButtonItems(); });
+  defineMethod(item, "rightBarButtonItems",
+               [](const Self& me) { return me->rightBarButtonItems(); });
+  defineMethod(item, "leftBarButtonItem", [](const Self& me) { return me->leftBarButtonItem(); });
+  defineMethod(item, "rightBarButtonItem", [](const Self& me) { return me->rightBarButtonItem(); });
+  defineMethod(item, "title", [](const Self& me) { return me->title(); });
+  defineMethod(item,
+               "setTitle:", [](const Self& me, const std::string& title) { me->setTitle(title); });
 
+  using Button = std::shared_ptr<UIBarButtonItem>;
   objc::Class* button = objc::objc_getClass("UIBarButtonItem");
-  button->define("isEnabled", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = std::dynamic_pointer_cast<UIBarButtonItem>(self);
-    return ns::Value(me && me->isEnabled());
-  });
-  button->define("setEnabled:", [](const objc::id& self, std::string_view, const objc::Args& args) {
-    if (auto me = std::dynamic_pointer_cast<UIBarButtonItem>(self)) {
-      me->setEnabled(first(args).boolValue());
-    }
-    return ns::Value();
-  });
-  button->define("title", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = std::dynamic_pointer_cast<UIBarButtonItem>(self);
-    return me ? ns::Value(me->title()) : ns::Value();
-  });
-  button->define("tag", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = std::dynamic_pointer_cast<UIBarButtonItem>(self);
-    return me ? ns::Value(me->tag()) : ns::Value();
-  });
+  defineMethod(button, "isEnabled", [](const Button& me) { return me->isEnabled(); });
+  defineMethod(button,
+               "setEnabled:", [](const Button& me, bool enabled) { me->setEnabled(enabled); });
+  defineMethod(button, "title", [](const Button& me) { return me->title(); });
+  defineMethod(button, "tag", [](const Button& me) { return me->tag(); });
 }
 
 }  // namespace uikit

@@ -103,62 +103,44 @@ std::shared_ptr<UIView> UICollectionViewController::makeDefaultView() {
 }
 
 void defineCollectionMethods() {
+  using objc::defineMethod;
   objc::Class* cls = objc::objc_getClass("UICollectionViewController");
-  cls->define("numberOfSectionsInCollectionView:",
-              [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(1); });
-  cls->define("collectionView:numberOfItemsInSection:",
-              [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(0); });
-  cls->define("collectionView", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = detail::selfAs<UICollectionViewController>(self);
-    return me ? objc::box(me->collectionView()) : ns::Value();
+  defineMethod(cls, "numberOfSectionsInCollectionView:",
+               [](const objc::id&, const objc::id& /*collectionView*/) { return int64_t{1}; });
+  defineMethod(cls, "collectionView:numberOfItemsInSection:",
+               [](const objc::id&, const objc::id& /*collectionView*/, int64_t /*section*/) {
+                 return int64_t{0};
+               });
+  defineMethod(cls, "collectionView", [](const std::shared_ptr<UICollectionViewController>& me) {
+    return me->collectionView();
   });
 
   // What loaded code asks of a collection view and its cells.
+  using View = std::shared_ptr<UICollectionView>;
   objc::Class* view = objc::objc_getClass("UICollectionView");
-  using detail::argBool;
-  using detail::selfAs;
-  view->define("reloadData", [](const objc::id& self, std::string_view, const objc::Args&) {
-    selfAs<UICollectionView>(self)->reloadData();
-    return ns::Value();
+  defineMethod(view, "reloadData", [](const View& me) { me->reloadData(); });
+  defineMethod(view, "numberOfItemsInSection:", [](const View& me, int64_t section) {
+    return me->numberOfItemsInSection(section);
   });
-  view->define("numberOfItemsInSection:",
-               [](const objc::id& self, std::string_view, const objc::Args& args) {
-                 return ns::Value(selfAs<UICollectionView>(self)->numberOfItemsInSection(
-                     detail::argInteger(args, 0)));
+  defineMethod(view, "cellForItemAtIndexPath:", [](const View& me, IndexPath path) {
+    return me->cellForItemAtIndexPath(path);
+  });
+  defineMethod(view, "selectItemAtIndexPath:animated:scrollPosition:",
+               [](const View& me, IndexPath path, bool animated, int64_t /*scrollPosition*/) {
+                 me->selectItemAtIndexPath(path, animated);
                });
-  view->define("cellForItemAtIndexPath:",
-               [](const objc::id& self, std::string_view, const objc::Args& args) {
-                 auto path = indexPathIn(detail::arg(args, 0));
-                 if (!path) return ns::Value();
-                 return objc::box(selfAs<UICollectionView>(self)->cellForItemAtIndexPath(*path));
-               });
-  view->define("selectItemAtIndexPath:animated:scrollPosition:",
-               [](const objc::id& self, std::string_view, const objc::Args& args) {
-                 if (auto path = indexPathIn(detail::arg(args, 0))) {
-                   selfAs<UICollectionView>(self)->selectItemAtIndexPath(*path, argBool(args, 1));
-                 }
-                 return ns::Value();
-               });
-  view->define("deselectItemAtIndexPath:animated:",
-               [](const objc::id& self, std::string_view, const objc::Args& args) {
-                 if (auto path = indexPathIn(detail::arg(args, 0))) {
-                   selfAs<UICollectionView>(self)->deselectItemAtIndexPath(*path, argBool(args, 1));
-                 }
-                 return ns::Value();
-               });
-  view->define("setAllowsMultipleSelection:",
-               [](const objc::id& self, std::string_view, const objc::Args& args) {
-                 selfAs<UICollectionView>(self)->setAllowsMultipleSelection(argBool(args, 0));
-                 return ns::Value();
-               });
+  defineMethod(
+      view, "deselectItemAtIndexPath:animated:", [](const View& me, IndexPath path, bool animated) {
+        me->deselectItemAtIndexPath(path, animated);
+      });
+  defineMethod(view, "setAllowsMultipleSelection:", [](const View& me, bool allows) {
+    me->setAllowsMultipleSelection(allows);
+  });
+  using Cell = std::shared_ptr<UICollectionViewCell>;
   objc::Class* cell = objc::objc_getClass("UICollectionViewCell");
-  cell->define("setSelected:", [](const objc::id& self, std::string_view, const objc::Args& args) {
-    selfAs<UICollectionViewCell>(self)->setSelected(argBool(args, 0));
-    return ns::Value();
-  });
-  cell->define("isSelected", [](const objc::id& self, std::string_view, const objc::Args&) {
-    return ns::Value(selfAs<UICollectionViewCell>(self)->isSelected());
-  });
+  defineMethod(cell,
+               "setSelected:", [](const Cell& me, bool selected) { me->setSelected(selected); });
+  defineMethod(cell, "isSelected", [](const Cell& me) { return me->isSelected(); });
 }
 
 }  // namespace uikit

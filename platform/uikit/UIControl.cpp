@@ -177,25 +177,13 @@ void UITextField::pressReturn() {
 }
 
 void defineControlMethods() {
+  using objc::defineMethod;
+  using Self = std::shared_ptr<UITextField>;
   objc::Class* field = objc::objc_getClass("UITextField");
-  field->define("becomeFirstResponder",
-                [](const objc::id& self, std::string_view, const objc::Args&) {
-                  auto me = selfAs<UITextField>(self);
-                  return ns::Value(me && me->beginEditingNow());
-                });
-  field->define("resignFirstResponder",
-                [](const objc::id& self, std::string_view, const objc::Args&) {
-                  auto me = selfAs<UITextField>(self);
-                  return ns::Value(me && me->endEditingNow());
-                });
-  field->define("isFirstResponder", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = selfAs<UITextField>(self);
-    return ns::Value(me && me->isFirstResponder());
-  });
-  field->define("text", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = selfAs<UITextField>(self);
-    return me ? ns::Value(me->text()) : ns::Value();
-  });
+  defineMethod(field, "becomeFirstResponder", [](const Self& me) { return me->beginEditingNow(); });
+  defineMethod(field, "resignFirstResponder", [](const Self& me) { return me->endEditingNow(); });
+  defineMethod(field, "isFirstResponder", [](const Self& me) { return me->isFirstResponder(); });
+  defineMethod(field, "text", [](const Self& me) { return me->text(); });
 }
 
 }  // namespace uikit

@@ -226,101 +226,75 @@ bool UINavigationController::interactivePopAllowed() {
 }
 
 void defineNavigationMethods() {
+  using objc::defineMethod;
+  using Controllers = std::vector<std::shared_ptr<UIViewController>>;
   objc::Class* transition = objc::objc_getClass("_UINavigationInteractiveTransition");
-  auto yes = [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(true); };
-  transition->define("gestureRecognizer:shouldReceiveTouch:", yes);
-  transition->define("gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:", yes);
-  transition->define("gestureRecognizerShouldBegin:", yes);
-  transition->define("_parent", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = selfAs<UINavigationInteractiveTransition>(self);
-    return me ? objc::box(me->parent()) : ns::Value();
+  defineMethod(transition, "gestureRecognizer:shouldReceiveTouch:",
+               [](const objc::id&, const objc::id&, const objc::id&) { return true; });
+  defineMethod(transition, "gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:",
+               [](const objc::id&, const objc::id&, const objc::id&) { return true; });
+  defineMethod(transition, "gestureRecognizerShouldBegin:", [](const objc::id&, const objc::id&) {
+    return true;
   });
+  defineMethod(
+      transition, "_parent",
+      [](const std::shared_ptr<UINavigationInteractiveTransition>& me) { return me->parent(); });
 
   objc::Class* toolbar = objc::objc_getClass("UIToolbar");
-  toolbar->define("items", [](const objc::id& self, std::string_view, const objc::Args&) {
-    ns::Array items;
-    for (const auto& item : detail::selfAs<UIToolbar>(self)->items())
-      items.push_back(objc::box(item));
-    return ns::Value(std::move(items));
-  });
-  toolbar->define("setItems:animated:",
-                  [](const objc::id& self, std::string_view, const objc::Args& args) {
-                    BarItems items;
-                    if (const ns::Array* list = detail::arg(args, 0).array()) {
-                      for (const ns::Value& value : *list) {
-                        if (auto item = objc::as<UIBarButtonItem>(value)) items.push_back(item);
-                      }
-                    }
-                    detail::selfAs<UIToolbar>(self)->setItems(std::move(items));
-                    return ns::Value();
-                  });
+  defineMethod(toolbar, "items", [](const std::shared_ptr<UIToolbar>& me) { return me->items(); });
+  defineMethod(toolbar, "setItems:animated:",
+               [](const std::shared_ptr<UIToolbar>& me, BarItems items, bool /*animated*/) {
+                 me->setItems(std::move(items));
+               });
 
+  using Self = std::shared_ptr<UINavigationController>;
   objc::Class* cls = objc::objc_getClass("UINavigationController");
-  cls->define("pushViewController:animated:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                if (auto me = selfAs<UINavigationController>(self)) {
-                  me->pushNow(detail::argAs<UIViewController>(args, 0), detail::argBool(args, 1));
-                }
-                return ns::Value();
-              });
-  cls->define("popViewControllerAnimated:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                auto me = selfAs<UINavigationController>(self);
-                if (!me || me->stack_.size() < 2) return ns::Value();
-                auto popped = me->popTo(me->stack_.size() - 1, detail::argBool(args, 0));
-                return popped.empty() ? ns::Value() : objc::box(popped.front());
-              });
-  cls->define("popToRootViewControllerAnimated:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                auto me = selfAs<UINavigationController>(self);
-                return me ? arrayOf(me->popTo(1, detail::argBool(args, 0))) : ns::Value();
-              });
-  cls->define("popToViewController:animated:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                auto me = selfAs<UINavigationController>(self);
-                if (!me) return ns::Value();
-                auto target = detail::argAs<UIViewController>(args, 0);
-                auto found = std::find(me->stack_.begin(), me->stack_.end(), target);
-                if (found == me->stack_.end()) return ns::Value();
-                auto keep = static_cast<size_t>(found - me->stack_.begin()) + 1;
-                return arrayOf(me->popTo(keep, detail::argBool(args, 1)));
-              });
-  cls->define("setViewControllers:animated:", [](const objc::id& self, std::string_view,
-                                                 const objc::Args& args) {
-    auto me = selfAs<UINavigationController>(self);
-    if (!me) return ns::Value();
-    auto controllers = controllersIn(detail::arg(args, 0));
-    bool animated = detail::argBool(args, 1);
-    auto leaving = me->topViewController();
-    for (const auto& old : me->stack_) {
-      if (std::find(controllers.begin(), controllers.end(), old) == controllers.end() &&
-          old != leaving) {
-        old->removeFromParentViewController();
-      }
-    }
-    me->stack_.clear();
-    for (const auto& controller : controllers) {
-      if (controller->parentViewController() != me) me->addChildViewController(controller);
-      me->stack_.push_back(controller);
-    }
-    me->replaceTop(leaving, me->topViewController(), animated);
-    if (leaving &&
-        std::find(controllers.begin(), controllers.end(), leaving) == controllers.end()) {
-      detail::afterAnimation(animated, [leaving] { leaving->removeFromParentViewController(); });
-    }
-    return ns::Value();
+  defineMethod(cls, "pushViewController:animated:",
+               [](const Self& me, const std::shared_ptr<UIViewController>& controller,
+                  bool animated) { me->pushNow(controller, animated); });
+  defineMethod(cls, "popViewControllerAnimated:",
+               [](const Self& me, bool animated) -> std::shared_ptr<UIViewController> {
+                 if (me->stack_.size() < 2) return nullptr;
+                 auto popped = me->popTo(me->stack_.size() - 1, animated);
+                 return popped.empty() ? nullptr : popped.front();
+               });
+  defineMethod(cls, "popToRootViewControllerAnimated:", [](const Self& me, bool animated) {
+    return me->popTo(1, animated);
   });
-  cls->define("topViewController", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = selfAs<UINavigationController>(self);
-    return me ? objc::box(me->topViewController()) : ns::Value();
+  defineMethod(cls, "popToViewController:animated:",
+               [](const Self& me, const std::shared_ptr<UIViewController>& target,
+                  bool animated) -> ns::Value {
+                 auto found = std::find(me->stack_.begin(), me->stack_.end(), target);
+                 if (found == me->stack_.end()) return {};
+                 auto keep = static_cast<size_t>(found - me->stack_.begin()) + 1;
+                 return arrayOf(me->popTo(keep, animated));
+               });
+  defineMethod(
+      cls, "setViewControllers:animated:",
+      [](const Self& me, const Controllers& controllers, bool animated) {
+        auto leaving = me->topViewController();
+        for (const auto& old : me->stack_) {
+          if (std::find(controllers.begin(), controllers.end(), old) == controllers.end() &&
+              old != leaving) {
+            old->removeFromParentViewController();
+          }
+        }
+        me->stack_.clear();
+        for (const auto& controller : controllers) {
+          if (controller->parentViewController() != me) me->addChildViewController(controller);
+          me->stack_.push_back(controller);
+        }
+        me->replaceTop(leaving, me->topViewController(), animated);
+        if (leaving &&
+            std::find(controllers.begin(), controllers.end(), leaving) == controllers.end()) {
+          detail::afterAnimation(animated,
+                                 [leaving] { leaving->removeFromParentViewController(); });
+        }
+      });
+  defineMethod(cls, "topViewController", [](const Self& me) { return me->topViewController(); });
+  defineMethod(cls, "setToolbarHidden:animated:", [](const Self& me, bool hidden, bool animated) {
+    me->setToolbarHidden(hidden, animated);
   });
-  cls->define("setToolbarHidden:animated:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                if (auto me = selfAs<UINavigationController>(self)) {
-                  me->setToolbarHidden(detail::argBool(args, 0), detail::argBool(args, 1));
-                }
-                return ns::Value();
-              });
 }
 
 }  // namespace uikit

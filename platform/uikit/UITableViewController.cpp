@@ -31,15 +31,16 @@ void UITableViewController::applyEditing(bool editing, bool animated) {
 }
 
 void defineTableMethods() {
+  using objc::defineMethod;
   objc::Class* cls = objc::objc_getClass("UITableViewController");
-  cls->define("numberOfSectionsInTableView:",
-              [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(1); });
-  cls->define("tableView:numberOfRowsInSection:",
-              [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(0); });
-  cls->define("tableView", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = detail::selfAs<UITableViewController>(self);
-    return me ? objc::box(me->tableView()) : ns::Value();
-  });
+  defineMethod(cls, "numberOfSectionsInTableView:",
+               [](const objc::id&, const objc::id& /*tableView*/) { return int64_t{1}; });
+  defineMethod(cls, "tableView:numberOfRowsInSection:",
+               [](const objc::id&, const objc::id& /*tableView*/, int64_t /*section*/) {
+                 return int64_t{0};
+               });
+  defineMethod(cls, "tableView",
+               [](const std::shared_ptr<UITableViewController>& me) { return me->tableView(); });
 }
 
 }  // namespace uikit

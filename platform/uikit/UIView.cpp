@@ -117,28 +117,18 @@ void UIView::describeHierarchy(ScreenDescription& screen) {
 }
 
 void defineViewMethods() {
+  using objc::defineMethod;
   objc::Class* responder = objc::objc_getClass("UIResponder");
-  responder->define("isFirstResponder", [](const objc::id&, std::string_view, const objc::Args&) {
-    return ns::Value(false);
-  });
-  responder->define("becomeFirstResponder", [](const objc::id&, std::string_view,
-                                               const objc::Args&) { return ns::Value(false); });
-  responder->define("resignFirstResponder", [](const objc::id&, std::string_view,
-                                               const objc::Args&) { return ns::Value(true); });
+  defineMethod(responder, "isFirstResponder", [](const objc::id&) { return false; });
+  defineMethod(responder, "becomeFirstResponder", [](const objc::id&) { return false; });
+  defineMethod(responder, "resignFirstResponder", [](const objc::id&) { return true; });
 
+  using Self = std::shared_ptr<UIView>;
   objc::Class* view = objc::objc_getClass("UIView");
-  view->define("layoutSubviews", [](const objc::id& self, std::string_view, const objc::Args&) {
-    if (auto me = detail::selfAs<UIView>(self)) me->layoutOwnParts();
-    return ns::Value();
-  });
-  view->define("viewWithTag:", [](const objc::id& self, std::string_view, const objc::Args& args) {
-    auto me = detail::selfAs<UIView>(self);
-    return me ? objc::box(me->viewWithTag(detail::argInteger(args, 0))) : ns::Value();
-  });
-  view->define("tag", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = detail::selfAs<UIView>(self);
-    return me ? ns::Value(me->tag()) : ns::Value();
-  });
+  defineMethod(view, "layoutSubviews", [](const Self& me) { me->layoutOwnParts(); });
+  defineMethod(view,
+               "viewWithTag:", [](const Self& me, int64_t tag) { return me->viewWithTag(tag); });
+  defineMethod(view, "tag", [](const Self& me) { return me->tag(); });
 }
 
 }  // namespace uikit

@@ -245,80 +245,45 @@ void appearanceTransition(const std::shared_ptr<UIViewController>& controller, b
 }
 
 void defineViewControllerMethods() {
+  using objc::defineMethod;
+  using Self = std::shared_ptr<UIViewController>;
   objc::Class* cls = objc::objc_getClass("UIViewController");
-  cls->define("loadView", [](const objc::id& self, std::string_view, const objc::Args&) {
-    if (auto me = selfAs<UIViewController>(self)) me->view_ = me->makeDefaultView();
-    return ns::Value();
-  });
-  for (const char* selector : {"viewDidLoad", "viewWillAppear:", "viewDidAppear:",
-                               "viewWillDisappear:", "viewDidDisappear:", "viewWillLayoutSubviews",
-                               "viewDidLayoutSubviews", "didReceiveMemoryWarning"}) {
-    cls->define(selector, detail::nothing);
+  defineMethod(cls, "loadView", [](const Self& me) { me->view_ = me->makeDefaultView(); });
+  // The overridable steps of the life cycle do nothing here.
+  for (const char* selector : {"viewDidLoad", "viewWillLayoutSubviews", "viewDidLayoutSubviews",
+                               "didReceiveMemoryWarning"}) {
+    defineMethod(cls, selector, [](const objc::id&) {});
   }
-  cls->define("preferredStatusBarStyle",
-              [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(0); });
-  cls->define("setEditing:animated:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                if (auto me = selfAs<UIViewController>(self)) {
-                  me->applyEditing(detail::argBool(args, 0), detail::argBool(args, 1));
-                }
-                return ns::Value();
-              });
-  cls->define("isEditing", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = selfAs<UIViewController>(self);
-    return ns::Value(me && me->isEditing());
+  for (const char* selector :
+       {"viewWillAppear:", "viewDidAppear:", "viewWillDisappear:", "viewDidDisappear:"}) {
+    defineMethod(cls, selector, [](const objc::id&, bool /*animated*/) {});
+  }
+  defineMethod(cls, "preferredStatusBarStyle", [](const objc::id&) { return int64_t{0}; });
+  defineMethod(cls, "setEditing:animated:", [](const Self& me, bool editing, bool animated) {
+    me->applyEditing(editing, animated);
   });
-  cls->define(
-      "presentViewController:animated:completion:",
-      [](const objc::id& self, std::string_view, const objc::Args& args) {
-        auto me = selfAs<UIViewController>(self);
-        return ns::Value(me && me->presentNow(detail::argAs<UIViewController>(args, 0),
-                                              detail::argBool(args, 1), detail::arg(args, 2)));
+  defineMethod(cls, "isEditing", [](const Self& me) { return me->isEditing(); });
+  defineMethod(
+      cls, "presentViewController:animated:completion:",
+      [](const Self& me, const Self& presented, bool animated, const ns::Value& completion) {
+        return me->presentNow(presented, animated, completion);
       });
-  cls->define("dismissViewControllerAnimated:completion:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                if (auto me = selfAs<UIViewController>(self)) {
-                  me->dismissNow(detail::argBool(args, 0), detail::arg(args, 1));
-                }
-                return ns::Value();
-              });
-  cls->define("view", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = selfAs<UIViewController>(self);
-    return me ? objc::box(me->view()) : ns::Value();
-  });
-  cls->define("navigationController",
-              [](const objc::id& self, std::string_view, const objc::Args&) {
-                auto me = selfAs<UIViewController>(self);
-                return me ? objc::box(me->navigationController()) : ns::Value();
-              });
-  cls->define("title", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = selfAs<UIViewController>(self);
-    return me ? ns::Value(me->title()) : ns::Value();
-  });
-  cls->define("setTitle:", [](const objc::id& self, std::string_view, const objc::Args& args) {
-    auto me = selfAs<UIViewController>(self);
-    const auto* title = detail::arg(args, 0).string();
-    if (me) me->setTitle(title ? *title : "");
-    return ns::Value();
-  });
-  cls->define("navigationItem", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = selfAs<UIViewController>(self);
-    return me ? objc::box(me->navigationItem()) : ns::Value();
-  });
-  cls->define("presentedViewController",
-              [](const objc::id& self, std::string_view, const objc::Args&) {
-                auto me = selfAs<UIViewController>(self);
-                return me ? objc::box(me->presentedViewController()) : ns::Value();
-              });
-  cls->define("parentViewController",
-              [](const objc::id& self, std::string_view, const objc::Args&) {
-                auto me = selfAs<UIViewController>(self);
-                return me ? objc::box(me->parentViewController()) : ns::Value();
-              });
-  cls->define("isViewLoaded", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = selfAs<UIViewController>(self);
-    return ns::Value(me && me->isViewLoaded());
-  });
+  defineMethod(cls, "dismissViewControllerAnimated:completion:",
+               [](const Self& me, bool animated, const ns::Value& completion) {
+                 me->dismissNow(animated, completion);
+               });
+  defineMethod(cls, "view", [](const Self& me) { return me->view(); });
+  defineMethod(cls, "navigationController",
+               [](const Self& me) { return me->navigationController(); });
+  defineMethod(cls, "title", [](const Self& me) { return me->title(); });
+  defineMethod(cls,
+               "setTitle:", [](const Self& me, const std::string& title) { me->setTitle(title); });
+  defineMethod(cls, "navigationItem", [](const Self& me) { return me->navigationItem(); });
+  defineMethod(cls, "presentedViewController",
+               [](const Self& me) { return me->presentedViewController(); });
+  defineMethod(cls, "parentViewController",
+               [](const Self& me) { return me->parentViewController(); });
+  defineMethod(cls, "isViewLoaded", [](const Self& me) { return me->isViewLoaded(); });
 }
 
 }  // namespace uikit

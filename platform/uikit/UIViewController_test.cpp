@@ -150,7 +150,8 @@ TEST(UIViewController, TheInteractiveBackGestureFollowsItsHookableDelegate) {
   objc::Class* cls = objc::objc_getClass("_UINavigationInteractiveTransition");
   ASSERT_NE(cls, nullptr);
   EXPECT_EQ(navigation->interactiveTransition()->getClass(), cls);
-  EXPECT_TRUE(objc::sendBool(navigation->interactiveTransition(), "gestureRecognizerShouldBegin:"));
+  EXPECT_TRUE(objc::sendBool(navigation->interactiveTransition(),
+                             "gestureRecognizerShouldBegin:", {ns::Value()}));
 }
 
 TEST(UIViewController, AMemoryWarningReachesEveryLoadedController) {

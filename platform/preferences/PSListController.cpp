@@ -9,27 +9,12 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/notify/Notify.h"
 #include "platform/preferences/Preferences.h"
+#include "platform/runtime/TypedMethod.h"
 #include "platform/uikit/UINavigationController.h"
 
 namespace prefs {
 
 namespace {
-
-template <typename T>
-std::shared_ptr<T> selfAs(const objc::id& self) {
-  return std::dynamic_pointer_cast<T>(self);
-}
-
-const ns::Value& arg(const objc::Args& args, size_t index) {
-  static const ns::Value none;
-  return index < args.size() ? args[index] : none;
-}
-
-ns::Array boxed(const Specifiers& specifiers) {
-  ns::Array array;
-  for (const auto& specifier : specifiers) array.push_back(objc::box(specifier));
-  return array;
-}
 
 Specifiers unboxed(const ns::Value& value) {
   Specifiers specifiers;
@@ -265,7 +250,7 @@ void PSListController::selectSpecifier(const std::shared_ptr<PSSpecifier>& speci
     }
   }
   if (!page) return;
-  page->setParentController(selfAs<PSListController>(self()));
+  page->setParentController(std::dynamic_pointer_cast<PSListController>(self()));
   page->setSpecifier(specifier);
   if (page->bundlePath().empty()) page->setBundlePath(bundlePath_);
   if (page->title().empty()) page->setTitle(specifier->name());
@@ -336,10 +321,9 @@ std::string defaultsPath(const std::string& domain) {
 }
 
 void defineItemsMethods() {
+  using Self = std::shared_ptr<PSListItemsController>;
   objc::Class* cls = objc::objc_getClass("PSListItemsController");
-  cls->define("specifiers", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = selfAs<PSListItemsController>(self);
-    if (!me) return ns::Value();
+  objc::defineMethod(cls, "specifiers", [](const Self& me) {
     if (!me->cachedSpecifiers()) {
       Specifiers items;
       const auto& list = me->specifier();
@@ -350,7 +334,7 @@ void defineItemsMethods() {
       items.push_back(PSSpecifier::groupSpecifierWithName(""));
       for (size_t i = 0; titles && values && i < titles->size() && i < values->size(); ++i) {
         auto item = PSSpecifier::preferenceSpecifierNamed(
-            (*titles)[i].string() ? *(*titles)[i].string() : "", self, "", "", "",
+            (*titles)[i].string() ? *(*titles)[i].string() : "", me, "", "", "",
             PSCellType::ListItem);
         item->setProperty((*values)[i], "value");
         item->setButtonAction("listItemSelected:");
@@ -358,58 +342,46 @@ void defineItemsMethods() {
       }
       me->setSpecifiers(std::move(items));
     }
-    return ns::Value(boxed(*me->cachedSpecifiers()));
+    return *me->cachedSpecifiers();
   });
-  cls->define("listItemSelected:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                auto me = selfAs<PSListItemsController>(self);
-                auto item = objc::as<PSSpecifier>(arg(args, 0));
-                if (!me || !item || !me->specifier()) return ns::Value();
-                setValue(me->specifier(), item->propertyForKey("value"));
-                if (auto parent = me->parentController())
-                  parent->reloadSpecifier(me->specifier(), false);
-                // The check mark moves: the rows are made again.
-                me->clearCache();
-                me->reload();
-                return ns::Value();
-              });
+  objc::defineMethod(
+      cls, "listItemSelected:", [](const Self& me, const std::shared_ptr<PSSpecifier>& item) {
+        if (!item || !me->specifier()) return;
+        setValue(me->specifier(), item->propertyForKey("value"));
+        if (auto parent = me->parentController()) parent->reloadSpecifier(me->specifier(), false);
+        // The check mark moves: the rows are made again.
+        me->clearCache();
+        me->reload();
+      });
 }
 
 }  // namespace
 
 void defineListMethods() {
-  objc::Class* cls = objc::objc_getClass("PSListController");
+  using objc::defineMethod;
   using uikit::IndexPath;
-  auto page = [](const objc::id& self) { return selfAs<PSListController>(self); };
+  using Self = std::shared_ptr<PSListController>;
+  using Specifier = std::shared_ptr<PSSpecifier>;
+  using Table = objc::id;
+  objc::Class* cls = objc::objc_getClass("PSListController");
 
-  cls->define("specifiers", [page](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = page(self);
-    return me && me->cachedSpecifiers() ? ns::Value(boxed(*me->cachedSpecifiers()))
-                                        : ns::Value(ns::Array{});
+  defineMethod(cls, "specifiers", [](const Self& me) {
+    return me->cachedSpecifiers() ? *me->cachedSpecifiers() : Specifiers{};
   });
-  cls->define("parentController",
-              [page](const objc::id& self, std::string_view, const objc::Args&) {
-                auto me = page(self);
-                return me ? objc::box(me->parentController()) : ns::Value();
-              });
-  cls->define("specifier", [page](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = page(self);
-    return me ? objc::box(me->specifier()) : ns::Value();
-  });
+  defineMethod(cls, "parentController", [](const Self& me) { return me->parentController(); });
+  defineMethod(cls, "specifier", [](const Self& me) { return me->specifier(); });
   // The base setter stores nothing itself (each page keeps its own file) and announces the
   // change: the specifier's "PostNotification", system-wide.
-  cls->define("setPreferenceValue:specifier:", [](const objc::id&, std::string_view,
-                                                  const objc::Args& args) {
-    auto specifier = objc::as<PSSpecifier>(arg(args, 1));
-    const ns::Value name = specifier ? specifier->propertyForKey("PostNotification") : ns::Value();
-    if (name.string() && !name.string()->empty()) notify::post(*name.string());
-    return ns::Value();
-  });
+  defineMethod(cls, "setPreferenceValue:specifier:",
+               [](const objc::id&, const ns::Value&, const Specifier& specifier) {
+                 const ns::Value name =
+                     specifier ? specifier->propertyForKey("PostNotification") : ns::Value();
+                 if (name.string() && !name.string()->empty()) notify::post(*name.string());
+               });
   // The value stored under "key" in the "defaults" domain's file, else "default".
-  cls->define(
-      "readPreferenceValue:", [](const objc::id&, std::string_view, const objc::Args& args) {
-        auto specifier = objc::as<PSSpecifier>(arg(args, 0));
-        if (!specifier) return ns::Value();
+  defineMethod(
+      cls, "readPreferenceValue:", [](const objc::id&, const Specifier& specifier) -> ns::Value {
+        if (!specifier) return {};
         const ns::Value domain = specifier->propertyForKey("defaults");
         if (domain.string() && !specifier->key().empty()) {
           if (auto stored = ns::PropertyList::readDictionary(defaultsPath(*domain.string()))) {
@@ -419,102 +391,75 @@ void defineListMethods() {
         return specifier->propertyForKey("default");
       });
 
-  cls->define("numberOfSectionsInTableView:",
-              [page](const objc::id& self, std::string_view, const objc::Args&) {
-                auto me = page(self);
-                return ns::Value(me ? static_cast<int64_t>(me->sections().size()) : 0);
-              });
-  cls->define("tableView:numberOfRowsInSection:",
-              [page](const objc::id& self, std::string_view, const objc::Args& args) {
-                auto me = page(self);
-                if (!me) return ns::Value(0);
-                auto all = me->sections();
-                int64_t s = arg(args, 1).integerValue();
-                if (s < 0 || s >= static_cast<int64_t>(all.size())) return ns::Value(0);
-                return ns::Value(static_cast<int64_t>(all[static_cast<size_t>(s)].rows.size()));
-              });
-  cls->define("tableView:cellForRowAtIndexPath:",
-              [page](const objc::id& self, std::string_view, const objc::Args& args) {
-                auto me = page(self);
-                auto path = uikit::indexPathIn(arg(args, 1));
-                auto specifier = me && path ? me->specifierAtIndexPath(*path) : nullptr;
-                return specifier ? objc::box(me->cellFor(specifier)) : ns::Value();
-              });
-  auto groupText = [page](const objc::id& self, const objc::Args& args, bool header) {
-    auto me = page(self);
-    if (!me) return ns::Value();
+  defineMethod(cls, "numberOfSectionsInTableView:", [](const Self& me, const Table&) {
+    return static_cast<int64_t>(me->sections().size());
+  });
+  defineMethod(cls, "tableView:numberOfRowsInSection:",
+               [](const Self& me, const Table&, int64_t s) -> int64_t {
+                 auto all = me->sections();
+                 if (s < 0 || s >= static_cast<int64_t>(all.size())) return 0;
+                 return static_cast<int64_t>(all[static_cast<size_t>(s)].rows.size());
+               });
+  defineMethod(cls, "tableView:cellForRowAtIndexPath:",
+               [](const Self& me, const Table&, IndexPath path) -> std::shared_ptr<PSTableCell> {
+                 auto specifier = me->specifierAtIndexPath(path);
+                 return specifier ? me->cellFor(specifier) : nullptr;
+               });
+  auto groupText = [](const Self& me, int64_t s, bool header) -> ns::Value {
     auto all = me->sections();
-    int64_t s = arg(args, 1).integerValue();
-    if (s < 0 || s >= static_cast<int64_t>(all.size())) return ns::Value();
+    if (s < 0 || s >= static_cast<int64_t>(all.size())) return {};
     const auto& group = all[static_cast<size_t>(s)].group;
-    if (!group) return ns::Value();
-    if (header) return ns::Value(group->name());
+    if (!group) return {};
+    if (header) return group->name();
     ns::Value footer = group->propertyForKey("footerText");
     return footer.string() ? footer : ns::Value();
   };
-  cls->define("tableView:titleForHeaderInSection:",
-              [groupText](const objc::id& self, std::string_view, const objc::Args& args) {
-                return groupText(self, args, true);
-              });
-  cls->define("tableView:titleForFooterInSection:",
-              [groupText](const objc::id& self, std::string_view, const objc::Args& args) {
-                return groupText(self, args, false);
-              });
-  cls->define("tableView:heightForRowAtIndexPath:", [page](const objc::id& self, std::string_view,
-                                                           const objc::Args& args) {
-    auto me = page(self);
-    auto path = uikit::indexPathIn(arg(args, 1));
-    auto specifier = me && path ? me->specifierAtIndexPath(*path) : nullptr;
-    if (!specifier) return ns::Value();
-    auto cell = me->cellFor(specifier);
-    if (cell->respondsToSelector("preferredHeightForWidth:")) {
-      return objc::send(cell, "preferredHeightForWidth:", {me->tableView()->frame().size.width});
-    }
-    return ns::Value();
-  });
-  cls->define("tableView:didSelectRowAtIndexPath:",
-              [page](const objc::id& self, std::string_view, const objc::Args& args) {
-                auto me = page(self);
-                auto path = uikit::indexPathIn(arg(args, 1));
-                auto specifier = me && path ? me->specifierAtIndexPath(*path) : nullptr;
-                if (!specifier) return ns::Value();
-                me->tableView()->deselectRowAtIndexPath(*path, true);
-                me->selectSpecifier(specifier);
-                return ns::Value();
-              });
+  defineMethod(
+      cls, "tableView:titleForHeaderInSection:",
+      [groupText](const Self& me, const Table&, int64_t s) { return groupText(me, s, true); });
+  defineMethod(
+      cls, "tableView:titleForFooterInSection:",
+      [groupText](const Self& me, const Table&, int64_t s) { return groupText(me, s, false); });
+  defineMethod(cls, "tableView:heightForRowAtIndexPath:",
+               [](const Self& me, const Table&, IndexPath path) -> ns::Value {
+                 auto specifier = me->specifierAtIndexPath(path);
+                 if (!specifier) return {};
+                 auto cell = me->cellFor(specifier);
+                 if (cell->respondsToSelector("preferredHeightForWidth:")) {
+                   return objc::send(
+                       cell, "preferredHeightForWidth:", {me->tableView()->frame().size.width});
+                 }
+                 return {};
+               });
+  defineMethod(
+      cls, "tableView:didSelectRowAtIndexPath:", [](const Self& me, const Table&, IndexPath path) {
+        auto specifier = me->specifierAtIndexPath(path);
+        if (!specifier) return;
+        me->tableView()->deselectRowAtIndexPath(path, true);
+        me->selectSpecifier(specifier);
+      });
 
+  using List = std::shared_ptr<PSEditableListController>;
   objc::Class* editable = objc::objc_getClass("PSEditableListController");
-  auto list = [](const objc::id& self) { return selfAs<PSEditableListController>(self); };
-  editable->define(
-      "performDeletionActionForSpecifier:",
-      [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(true); });
-  editable->define("viewWillAppear:", [list](const objc::id& self, std::string_view,
-                                             const objc::Args& args) {
-    objc::sendSuper(self, objc::objc_getClass("PSEditableListController"), "viewWillAppear:", args);
-    if (auto me = list(self)) me->updateEditButton();
-    return ns::Value();
+  defineMethod(editable, "performDeletionActionForSpecifier:",
+               [](const objc::id&, const Specifier&) { return true; });
+  defineMethod(editable, "viewWillAppear:", [](const List& me, bool animated) {
+    objc::sendSuper(me, objc::objc_getClass("PSEditableListController"),
+                    "viewWillAppear:", {animated});
+    me->updateEditButton();
   });
-  editable->define("editButtonTapped:",
-                   [list](const objc::id& self, std::string_view, const objc::Args&) {
-                     if (auto me = list(self)) {
-                       me->setEditing(!me->isEditing(), true);
-                       me->updateEditButton();
-                     }
-                     return ns::Value();
-                   });
-  editable->define("tableView:canEditRowAtIndexPath:",
-                   [list](const objc::id& self, std::string_view, const objc::Args& args) {
-                     auto me = list(self);
-                     auto path = uikit::indexPathIn(arg(args, 1));
-                     return ns::Value(me && path && me->specifierAtIndexPath(*path) != nullptr);
-                   });
-  editable->define("tableView:commitEditingStyle:forRowAtIndexPath:",
-                   [list](const objc::id& self, std::string_view, const objc::Args& args) {
-                     auto me = list(self);
-                     auto path = uikit::indexPathIn(arg(args, 2));
-                     if (me && path) me->deleteSpecifier(me->specifierAtIndexPath(*path));
-                     return ns::Value();
-                   });
+  defineMethod(editable, "editButtonTapped:", [](const List& me, const objc::id& /*sender*/) {
+    me->setEditing(!me->isEditing(), true);
+    me->updateEditButton();
+  });
+  defineMethod(editable, "tableView:canEditRowAtIndexPath:",
+               [](const List& me, const Table&, IndexPath path) {
+                 return me->specifierAtIndexPath(path) != nullptr;
+               });
+  defineMethod(editable, "tableView:commitEditingStyle:forRowAtIndexPath:",
+               [](const List& me, const Table&, int64_t /*style*/, IndexPath path) {
+                 me->deleteSpecifier(me->specifierAtIndexPath(path));
+               });
   defineItemsMethods();
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/preferences/Preferences.h"
+#include "platform/runtime/TypedMethod.h"
 
 namespace prefs {
 
@@ -73,36 +74,22 @@ std::string PSSpecifier::key() const {
 namespace detail {
 
 void defineSpecifierMethods() {
+  using objc::defineMethod;
+  using Self = std::shared_ptr<PSSpecifier>;
   objc::Class* cls = objc::objc_getClass("PSSpecifier");
-  auto me = [](const objc::id& self) { return std::dynamic_pointer_cast<PSSpecifier>(self); };
-  cls->define("propertyForKey:",
-              [me](const objc::id& self, std::string_view, const objc::Args& args) {
-                auto specifier = me(self);
-                const auto* key = args.empty() ? nullptr : args[0].string();
-                return specifier && key ? specifier->propertyForKey(*key) : ns::Value();
-              });
-  cls->define("setProperty:forKey:",
-              [me](const objc::id& self, std::string_view, const objc::Args& args) {
-                auto specifier = me(self);
-                const auto* key = args.size() < 2 ? nullptr : args[1].string();
-                if (specifier && key) specifier->setProperty(args[0], *key);
-                return ns::Value();
-              });
-  cls->define("identifier", [me](const objc::id& self, std::string_view, const objc::Args&) {
-    auto specifier = me(self);
-    return specifier ? ns::Value(specifier->identifier()) : ns::Value();
+  defineMethod(cls, "propertyForKey:", [](const Self& me, const std::string& key) {
+    return me->propertyForKey(key);
   });
-  cls->define("name", [me](const objc::id& self, std::string_view, const objc::Args&) {
-    auto specifier = me(self);
-    return specifier ? ns::Value(specifier->name()) : ns::Value();
-  });
+  defineMethod(cls, "setProperty:forKey:",
+               [](const Self& me, const ns::Value& value, const std::string& key) {
+                 me->setProperty(value, key);
+               });
+  defineMethod(cls, "identifier", [](const Self& me) { return me->identifier(); });
+  defineMethod(cls, "name", [](const Self& me) { return me->name(); });
   // Key paths such as "specifier.key" and lookups by "label" read properties by name.
   for (const char* property : {"key", "label"}) {
-    cls->define(property,
-                [me, property](const objc::id& self, std::string_view, const objc::Args&) {
-                  auto specifier = me(self);
-                  return specifier ? specifier->propertyForKey(property) : ns::Value();
-                });
+    defineMethod(cls, property,
+                 [property](const Self& me) { return me->propertyForKey(property); });
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/preferences/PSTableCell.h"
 
 #include "platform/preferences/Preferences.h"
+#include "platform/runtime/TypedMethod.h"
 
 namespace prefs {
 
@@ -118,25 +119,18 @@ void PSSwitchTableCell::refreshFromSpecifier(const std::shared_ptr<PSSpecifier>&
 }
 
 void defineCellMethods() {
+  using objc::defineMethod;
+  using Cell = std::shared_ptr<PSTableCell>;
   objc::Class* cell = objc::objc_getClass("PSTableCell");
-  cell->define("specifier", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = std::dynamic_pointer_cast<PSTableCell>(self);
-    return me ? objc::box(me->specifier()) : ns::Value();
-  });
-  cell->define("refreshCellContentsWithSpecifier:", [](const objc::id& self, std::string_view,
-                                                       const objc::Args& args) {
-    auto me = std::dynamic_pointer_cast<PSTableCell>(self);
-    if (me) {
-      me->refreshFromSpecifier(args.empty() ? nullptr : objc::as<PSSpecifier>(args[0]));
-    }
-    return ns::Value();
-  });
-  objc::Class* toggle = objc::objc_getClass("PSSwitchTableCell");
-  toggle->define("controlChanged:", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = std::dynamic_pointer_cast<PSSwitchTableCell>(self);
-    if (me) setValue(me->specifier(), me->control()->isOn());
-    return ns::Value();
-  });
+  defineMethod(cell, "specifier", [](const Cell& me) { return me->specifier(); });
+  defineMethod(cell, "refreshCellContentsWithSpecifier:",
+               [](const Cell& me, const std::shared_ptr<PSSpecifier>& specifier) {
+                 me->refreshFromSpecifier(specifier);
+               });
+  defineMethod(objc::objc_getClass("PSSwitchTableCell"), "controlChanged:",
+               [](const std::shared_ptr<PSSwitchTableCell>& me, const objc::id& /*sender*/) {
+                 setValue(me->specifier(), me->control()->isOn());
+               });
 }
 
 }  // namespace prefs

@@ -8,6 +8,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/preferences/PSListController.h"
 #include "platform/preferences/Preferences.h"
+#include "platform/runtime/TypedMethod.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/UIKitFactory.h"
@@ -76,60 +77,57 @@ objc::Class* listClass() {
   static objc::Class* cls = [] {
     uikit::registerClasses();
     objc::Class* c = objc::registerClass("PrefsListController", "UITableViewController");
-    c->define("numberOfSectionsInTableView:",
-              [](const objc::id&, std::string_view, const objc::Args&) {
-                return ns::Value(static_cast<int64_t>(state().sections.size()));
-              });
-    c->define("tableView:numberOfRowsInSection:", [](const objc::id&, std::string_view,
-                                                     const objc::Args& args) {
-      int64_t section = args.size() > 1 ? args[1].integerValue() : -1;
-      const auto& sections = state().sections;
-      if (section < 0 || section >= static_cast<int64_t>(sections.size())) {
-        return ns::Value(0);
-      }
-      return ns::Value(static_cast<int64_t>(sections[static_cast<size_t>(section)].size()));
+    using Table = std::shared_ptr<uikit::UITableView>;
+    objc::defineMethod(c, "numberOfSectionsInTableView:", [](const objc::id&, const Table&) {
+      return static_cast<int64_t>(state().sections.size());
     });
-    c->define("tableView:cellForRowAtIndexPath:",
-              [](const objc::id&, std::string_view, const objc::Args& args) {
-                auto table = objc::as<uikit::UITableView>(args.at(0));
-                auto path = uikit::indexPathIn(args.at(1));
-                const Pane* pane = path ? paneAt(*path) : nullptr;
-                if (!table || !pane) return ns::Value();
-                auto cell = table->dequeueReusableCellWithIdentifier("PaneCell");
-                if (!cell) {
-                  cell = std::make_shared<uikit::UITableViewCell>(
-                      uikit::UITableViewCellStyle::Default, "PaneCell");
-                }
-                cell->textLabel()->setText(pane->title);
-                cell->setAccessoryType(uikit::UITableViewCellAccessoryType::DisclosureIndicator);
-                return objc::box(cell);
-              });
-    c->define("tableView:didSelectRowAtIndexPath:", [](const objc::id&, std::string_view,
-                                                       const objc::Args& args) {
-      auto table = objc::as<uikit::UITableView>(args.at(0));
-      auto path = uikit::indexPathIn(args.at(1));
-      const Pane* pane = path ? paneAt(*path) : nullptr;
-      if (!table || !pane) return ns::Value();
-      table->deselectRowAtIndexPath(*path, true);
-      std::shared_ptr<uikit::UIViewController> page;
-      if (!pane->controllerClass.empty()) {
-        std::string error;
-        if (!pane->bundle.empty() && !loadPreferenceBundle(pane->bundle, &error)) {
-          ns::log::plain("Preferences: %@", error);
-        }
-        page = makeController(pane->controllerClass);
-        if (!page) {
-          page = std::dynamic_pointer_cast<uikit::UIViewController>(
-              uikit::instantiate(pane->controllerClass));
-        }
-        if (!page) return ns::Value();  // the package's bundle is not available
-      } else {
-        page = std::make_shared<uikit::UITableViewController>(uikit::UITableViewStyle::Grouped);
-      }
-      if (page->title().empty()) page->setTitle(pane->title);
-      state().navigation->pushViewController(page, true);
-      return ns::Value();
-    });
+    objc::defineMethod(c, "tableView:numberOfRowsInSection:",
+                       [](const objc::id&, const Table&, int64_t section) -> int64_t {
+                         const auto& sections = state().sections;
+                         if (section < 0 || section >= static_cast<int64_t>(sections.size())) {
+                           return 0;
+                         }
+                         return static_cast<int64_t>(sections[static_cast<size_t>(section)].size());
+                       });
+    objc::defineMethod(
+        c, "tableView:cellForRowAtIndexPath:",
+        [](const objc::id&, const Table& table,
+           uikit::IndexPath path) -> std::shared_ptr<uikit::UITableViewCell> {
+          const Pane* pane = paneAt(path);
+          if (!table || !pane) return nullptr;
+          auto cell = table->dequeueReusableCellWithIdentifier("PaneCell");
+          if (!cell) {
+            cell = std::make_shared<uikit::UITableViewCell>(uikit::UITableViewCellStyle::Default,
+                                                            "PaneCell");
+          }
+          cell->textLabel()->setText(pane->title);
+          cell->setAccessoryType(uikit::UITableViewCellAccessoryType::DisclosureIndicator);
+          return cell;
+        });
+    objc::defineMethod(
+        c, "tableView:didSelectRowAtIndexPath:",
+        [](const objc::id&, const Table& table, uikit::IndexPath path) {
+          const Pane* pane = paneAt(path);
+          if (!table || !pane) return;
+          table->deselectRowAtIndexPath(path, true);
+          std::shared_ptr<uikit::UIViewController> page;
+          if (!pane->controllerClass.empty()) {
+            std::string error;
+            if (!pane->bundle.empty() && !loadPreferenceBundle(pane->bundle, &error)) {
+              ns::log::plain("Preferences: %@", error);
+            }
+            page = makeController(pane->controllerClass);
+            if (!page) {
+              page = std::dynamic_pointer_cast<uikit::UIViewController>(
+                  uikit::instantiate(pane->controllerClass));
+            }
+            if (!page) return;  // the package's bundle is not available
+          } else {
+            page = std::make_shared<uikit::UITableViewController>(uikit::UITableViewStyle::Grouped);
+          }
+          if (page->title().empty()) page->setTitle(pane->title);
+          state().navigation->pushViewController(page, true);
+        });
     return c;
   }();
   return cls;

@@ -5,6 +5,7 @@
 
 #include "companion/KBControlTableCell.h"
 #include "platform/preferences/Preferences.h"
+#include "platform/runtime/TypedMethod.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
@@ -15,11 +16,6 @@ namespace {
 
 using prefs::PSListController;
 using prefs::PSSpecifier;
-
-const ns::Value& arg(const objc::Args& args, size_t index) {
-  static const ns::Value none;
-  return index < args.size() ? args[index] : none;
-}
 
 std::string stringOf(const ns::Value& value) { return value.string() ? *value.string() : ""; }
 
@@ -73,131 +69,97 @@ void restoreBar(const std::shared_ptr<KBMiscSettingsViewController>& page) {
   page->setAssociated(&kSavedBarKey, ns::Value());
 }
 
+objc::Class* baseClass() { return objc::objc_getClass("KBMiscSettingsViewController"); }
+
 void defineBaseMethods() {
-  objc::Class* cls = objc::objc_getClass("KBMiscSettingsViewController");
-  auto page = [](const objc::id& self) {
-    return std::dynamic_pointer_cast<KBMiscSettingsViewController>(self);
-  };
-  cls->define("specifiersFileName",
-              [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(); });
-  cls->define("specifiers", [page](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = page(self);
-    if (!me) return ns::Value();
+  using objc::defineMethod;
+  using Self = std::shared_ptr<KBMiscSettingsViewController>;
+  objc::Class* cls = baseClass();
+  defineMethod(cls, "specifiersFileName", [](const objc::id&) { return ns::Value(); });
+  defineMethod(cls, "specifiers", [](const Self& me) {
     if (!me->cachedSpecifiers()) {
-      const std::string name = stringOf(objc::send(self, "specifiersFileName"));
+      const std::string name = stringOf(objc::send(me, "specifiersFileName"));
       me->setSpecifiers(name.empty() ? prefs::Specifiers{}
-                                     : me->loadSpecifiersFromPlistName(name, self));
+                                     : me->loadSpecifiersFromPlistName(name, me));
     }
-    ns::Array array;
-    for (const auto& specifier : *me->cachedSpecifiers()) array.push_back(objc::box(specifier));
-    return ns::Value(array);
+    return *me->cachedSpecifiers();
   });
   // A "negate" switch stores the opposite of what it shows.
-  cls->define(
-      "readPreferenceValue:", [](const objc::id& self, std::string_view, const objc::Args& args) {
-        ns::Value value = objc::sendSuper(self, objc::objc_getClass("KBMiscSettingsViewController"),
-                                          "readPreferenceValue:", args);
-        auto specifier = objc::as<PSSpecifier>(arg(args, 0));
+  defineMethod(
+      cls, "readPreferenceValue:",
+      [](const objc::id& self, const std::shared_ptr<PSSpecifier>& specifier) {
+        ns::Value value =
+            objc::sendSuper(self, baseClass(), "readPreferenceValue:", {objc::box(specifier)});
         if (specifier && specifier->propertyForKey("negate").boolValue() && !value.isNull()) {
           return ns::Value(!value.boolValue());
         }
         return value;
       });
+  // What a page may override; the kit's own answers nothing.
   for (const char* hook :
        {"hasCustomNavigationBarColor", "customNavigationBarColor", "customBackButton",
-        "twitterMessage", "twitterImage", "copyRightSpecifier", "copryRightSpecifierText:"}) {
-    cls->define(hook,
-                [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(); });
+        "twitterMessage", "twitterImage", "copyRightSpecifier"}) {
+    defineMethod(cls, hook, [](const objc::id&) { return ns::Value(); });
   }
-  cls->define("viewDidLoad", [page](const objc::id& self, std::string_view,
-                                    const objc::Args& args) {
-    objc::sendSuper(self, objc::objc_getClass("KBMiscSettingsViewController"), "viewDidLoad", args);
-    auto me = page(self);
-    if (!me) return ns::Value();
-    if (auto back = objc::sendAs<uikit::UIBarButtonItem>(self, "customBackButton")) {
-      me->navigationItem()->setLeftBarButtonItem(back);
-    }
-    if (!stringOf(objc::send(self, "twitterMessage")).empty()) {
-      auto image = objc::send(self, "twitterImage").objectAs<graphics::UIImage>();
-      me->navigationItem()->setRightBarButtonItem(uikit::UIBarButtonItem::withImage(
-          image, "twitter", uikit::UIBarButtonItemStyle::Plain, self, "kbTwitterAction:"));
-    }
+  defineMethod(cls, "copryRightSpecifierText:", [](const objc::id&, int64_t /*year*/) {
     return ns::Value();
   });
-  cls->define("viewWillAppear:",
-              [page](const objc::id& self, std::string_view, const objc::Args& args) {
-                objc::sendSuper(self, objc::objc_getClass("KBMiscSettingsViewController"),
-                                "viewWillAppear:", args);
-                if (auto me = page(self)) recolourBar(me);
-                return ns::Value();
-              });
-  cls->define("viewWillDisappear:",
-              [page](const objc::id& self, std::string_view, const objc::Args& args) {
-                objc::sendSuper(self, objc::objc_getClass("KBMiscSettingsViewController"),
-                                "viewWillDisappear:", args);
-                if (auto me = page(self)) restoreBar(me);
-                return ns::Value();
-              });
+  defineMethod(cls, "viewDidLoad", [](const Self& me) {
+    objc::sendSuper(me, baseClass(), "viewDidLoad");
+    if (auto back = objc::sendAs<uikit::UIBarButtonItem>(me, "customBackButton")) {
+      me->navigationItem()->setLeftBarButtonItem(back);
+    }
+    if (!stringOf(objc::send(me, "twitterMessage")).empty()) {
+      auto image = objc::send(me, "twitterImage").objectAs<graphics::UIImage>();
+      me->navigationItem()->setRightBarButtonItem(uikit::UIBarButtonItem::withImage(
+          image, "twitter", uikit::UIBarButtonItemStyle::Plain, me, "kbTwitterAction:"));
+    }
+  });
+  defineMethod(cls, "viewWillAppear:", [](const Self& me, bool animated) {
+    objc::sendSuper(me, baseClass(), "viewWillAppear:", {animated});
+    recolourBar(me);
+  });
+  defineMethod(cls, "viewWillDisappear:", [](const Self& me, bool animated) {
+    objc::sendSuper(me, baseClass(), "viewWillDisappear:", {animated});
+    restoreBar(me);
+  });
   // The version entry's footer, asked of the subclass whenever the table shows it, so that it
   // survives the page rebuilding its entries.
-  cls->define("tableView:titleForFooterInSection:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                if (auto version = objc::sendAs<PSSpecifier>(self, "copyRightSpecifier")) {
-                  ns::Value text = objc::send(self, "copryRightSpecifierText:", {currentYear()});
-                  if (text.string()) version->setProperty(text, "footerText");
-                }
-                return objc::sendSuper(self, objc::objc_getClass("KBMiscSettingsViewController"),
-                                       "tableView:titleForFooterInSection:", args);
-              });
+  defineMethod(cls, "tableView:titleForFooterInSection:",
+               [](const objc::id& self, const objc::id& table, int64_t section) {
+                 if (auto version = objc::sendAs<PSSpecifier>(self, "copyRightSpecifier")) {
+                   ns::Value text = objc::send(self, "copryRightSpecifierText:", {currentYear()});
+                   if (text.string()) version->setProperty(text, "footerText");
+                 }
+                 return objc::sendSuper(self, baseClass(), "tableView:titleForFooterInSection:",
+                                        {objc::box(table), section});
+               });
 }
 
 // What the kit adds to every list controller of the framework.
 void addListControllerMethods() {
+  using objc::addMethod;
+  using Page = std::shared_ptr<PSListController>;
   objc::Class* list = objc::objc_getClass("PSListController");
-  objc::class_addMethod(
+  addMethod(
       list, "kb__specifierByIdentifier:identifier:",
-      [](const objc::id&, std::string_view, const objc::Args& args) {
-        prefs::Specifiers specifiers;
-        if (const ns::Array* array = arg(args, 0).array()) {
-          for (const auto& item : *array) {
-            if (auto specifier = objc::as<PSSpecifier>(item)) specifiers.push_back(specifier);
-          }
-        }
-        return objc::box(specifierByIdentifier(specifiers, stringOf(arg(args, 1))));
-      },
-      "@@:@@");
-  objc::class_addMethod(
-      list, "__kbRealNavigationController",
-      [](const objc::id& self, std::string_view, const objc::Args&) {
-        auto me = std::dynamic_pointer_cast<PSListController>(self);
-        return me ? objc::box(me->navigationController()) : ns::Value();
-      },
-      "@@:");
-  objc::class_addMethod(
-      list, "backButtonAction:",
-      [](const objc::id& self, std::string_view, const objc::Args&) {
-        auto me = std::dynamic_pointer_cast<PSListController>(self);
-        if (auto navigation = me ? me->navigationController() : nullptr) {
-          navigation->popViewControllerAnimated(true);
-        }
-        return ns::Value();
-      },
-      "v@:@");
+      [](const objc::id&, const prefs::Specifiers& specifiers, const std::string& identifier) {
+        return specifierByIdentifier(specifiers, identifier);
+      });
+  addMethod(list, "__kbRealNavigationController",
+            [](const Page& me) { return me->navigationController(); });
+  addMethod(list, "backButtonAction:", [](const Page& me, const objc::id& /*sender*/) {
+    if (auto navigation = me->navigationController()) navigation->popViewControllerAnimated(true);
+  });
   // The share action: the page's message offered in a sheet.
-  objc::class_addMethod(
-      list, "kbTwitterAction:",
-      [](const objc::id& self, std::string_view, const objc::Args&) {
-        auto me = std::dynamic_pointer_cast<PSListController>(self);
-        if (!me) return ns::Value();
-        const std::string message = stringOf(objc::send(self, "twitterMessage"));
-        auto sheet = uikit::UIAlertController::make("Share", message,
-                                                    uikit::UIAlertControllerStyle::ActionSheet);
-        sheet->addAction(uikit::UIAlertAction::make("Twitter", uikit::UIAlertActionStyle::Default));
-        sheet->addAction(uikit::UIAlertAction::make("Cancel", uikit::UIAlertActionStyle::Cancel));
-        me->presentViewController(sheet, true);
-        return ns::Value();
-      },
-      "v@:@");
+  addMethod(list, "kbTwitterAction:", [](const Page& me, const objc::id& /*sender*/) {
+    const std::string message = stringOf(objc::send(me, "twitterMessage"));
+    auto sheet = uikit::UIAlertController::make("Share", message,
+                                                uikit::UIAlertControllerStyle::ActionSheet);
+    sheet->addAction(uikit::UIAlertAction::make("Twitter", uikit::UIAlertActionStyle::Default));
+    sheet->addAction(uikit::UIAlertAction::make("Cancel", uikit::UIAlertActionStyle::Cancel));
+    me->presentViewController(sheet, true);
+  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "Preferences/VexloSettingsBundle.h"
 #include "libvexlo/VexloSettings.h"
 #include "platform/preferences/Preferences.h"
+#include "platform/runtime/TypedMethod.h"
 
 namespace {
 
@@ -12,15 +13,6 @@ using prefs::PSSpecifier;
 using prefs::Specifiers;
 
 constexpr const char* kFileName = "Messages";
-
-std::shared_ptr<VXMessagesSettingsController> page(const objc::id& self) {
-  return std::dynamic_pointer_cast<VXMessagesSettingsController>(self);
-}
-
-const ns::Value& arg(const objc::Args& args, size_t index) {
-  static const ns::Value none;
-  return index < args.size() ? args[index] : none;
-}
 
 // The entries that follow the Messages switch: positions 2 to count - 2.
 void hideFollowers(Specifiers& specifiers) {
@@ -31,79 +23,65 @@ void hideFollowers(Specifiers& specifiers) {
 }
 
 void defineMethods(objc::Class* cls) {
-  cls->define("specifiersFileName", [](const objc::id&, std::string_view, const objc::Args&) {
-    return ns::Value(kFileName);
-  });
-  cls->define("specifiers", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = page(self);
-    if (!me) return ns::Value();
+  using objc::defineMethod;
+  using Self = std::shared_ptr<VXMessagesSettingsController>;
+  using Specifier = std::shared_ptr<PSSpecifier>;
+  defineMethod(cls, "specifiersFileName", [](const objc::id&) { return std::string(kFileName); });
+  defineMethod(cls, "specifiers", [](const Self& me) {
     if (!me->cachedSpecifiers()) {
-      const ns::Value name = objc::send(self, "specifiersFileName");
+      const ns::Value name = objc::send(me, "specifiersFileName");
       Specifiers all =
-          me->loadSpecifiersFromPlistName(name.string() ? *name.string() : kFileName, self);
+          me->loadSpecifiersFromPlistName(name.string() ? *name.string() : kFileName, me);
       if (!VexloSettings::sharedSettings().isVexloEnabledMessages()) hideFollowers(all);
       me->setSpecifiers(std::move(all));
     }
-    ns::Array array;
-    for (const auto& specifier : *me->cachedSpecifiers()) array.push_back(objc::box(specifier));
-    return ns::Value(array);
+    return *me->cachedSpecifiers();
   });
-  cls->define("messagesAppEnabledOrDisabled:specifier:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                auto me = page(self);
-                if (!me) return ns::Value();
-                objc::send(self, "setPreferenceValue:specifier:", args);
-                // The page's own process follows the switch at once.
-                VexloSettings::sharedSettings().loadSettings();
-                if (!me->cachedSpecifiers()) return ns::Value();
-                const size_t current = me->cachedSpecifiers()->size();
-                if (arg(args, 0).boolValue()) {
-                  Specifiers all = me->loadSpecifiersFromPlistName(kFileName, self);
-                  // Only into the short list, so that no entry shows twice.
-                  if (all.size() >= 4 && current == 3) {
-                    for (size_t i = 2; i <= all.size() - 2; ++i)
-                      me->insertSpecifier(all[i], i, true);
-                  }
-                } else if (current >= 4) {
-                  for (size_t i = current - 2; i >= 2; --i) me->removeSpecifierAtIndex(i, true);
-                }
-                return ns::Value();
-              });
-  cls->define("mainSettingsController",
-              [](const objc::id& self, std::string_view, const objc::Args&) {
-                auto me = page(self);
-                return me ? objc::box(me->mainSettingsController()) : ns::Value();
-              });
-  cls->define("setPreferenceValue:specifier:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                auto me = page(self);
-                auto specifier = objc::as<PSSpecifier>(arg(args, 1));
-                ns::Value value = storedValue(arg(args, 0), specifier);
-                if (me && specifier && !specifier->key().empty()) {
-                  auto main = me->mainSettingsController();
-                  if (main && main->respondsToSelector("updateSettingsDict:forKey:")) {
-                    objc::send(main, "updateSettingsDict:forKey:", {value, specifier->key()});
-                  } else {
-                    // Opened without the root page: the change still reaches the file.
-                    writeSettingDirectly(specifier->key(), value);
-                  }
-                }
-                return objc::sendSuper(self, VXMessagesSettingsController::staticClass(),
-                                       "setPreferenceValue:specifier:", {value, arg(args, 1)});
-              });
-  cls->define("viewWillAppear:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                if (auto me = page(self)) {
-                  me->clearCache();
-                  me->reload();
-                }
-                return objc::sendSuper(self, VXMessagesSettingsController::staticClass(),
-                                       "viewWillAppear:", args);
-              });
-  cls->define("viewDidUnload", [](const objc::id& self, std::string_view, const objc::Args& args) {
-    // The page observes nothing on the default centre, so there is nothing to remove.
-    return objc::sendSuper(self, VXMessagesSettingsController::staticClass(), "viewDidUnload",
-                           args);
+  defineMethod(cls, "messagesAppEnabledOrDisabled:specifier:",
+               [](const Self& me, const ns::Value& value, const Specifier& specifier) {
+                 objc::send(me, "setPreferenceValue:specifier:", {value, objc::box(specifier)});
+                 // The page's own process follows the switch at once.
+                 VexloSettings::sharedSettings().loadSettings();
+                 if (!me->cachedSpecifiers()) return;
+                 const size_t current = me->cachedSpecifiers()->size();
+                 if (value.boolValue()) {
+                   Specifiers all = me->loadSpecifiersFromPlistName(kFileName, me);
+                   // Only into the short list, so that no entry shows twice.
+                   if (all.size() >= 4 && current == 3) {
+                     for (size_t i = 2; i <= all.size() - 2; ++i)
+                       me->insertSpecifier(all[i], i, true);
+                   }
+                 } else if (current >= 4) {
+                   for (size_t i = current - 2; i >= 2; --i) me->removeSpecifierAtIndex(i, true);
+                 }
+               });
+  defineMethod(cls, "mainSettingsController",
+               [](const Self& me) { return me->mainSettingsController(); });
+  defineMethod(cls, "setPreferenceValue:specifier:",
+               [](const Self& me, const ns::Value& shown, const Specifier& specifier) {
+                 ns::Value value = storedValue(shown, specifier);
+                 if (specifier && !specifier->key().empty()) {
+                   auto main = me->mainSettingsController();
+                   if (main && main->respondsToSelector("updateSettingsDict:forKey:")) {
+                     objc::send(main, "updateSettingsDict:forKey:", {value, specifier->key()});
+                   } else {
+                     // Opened without the root page: the change still reaches the file.
+                     writeSettingDirectly(specifier->key(), value);
+                   }
+                 }
+                 return objc::sendSuper(
+                     me, VXMessagesSettingsController::staticClass(),
+                     "setPreferenceValue:specifier:", {value, objc::box(specifier)});
+               });
+  defineMethod(cls, "viewWillAppear:", [](const Self& me, bool animated) {
+    me->clearCache();
+    me->reload();
+    return objc::sendSuper(me, VXMessagesSettingsController::staticClass(),
+                           "viewWillAppear:", {animated});
+  });
+  // The page observes nothing on the default centre, so there is nothing to remove.
+  defineMethod(cls, "viewDidUnload", [](const Self& me) {
+    return objc::sendSuper(me, VXMessagesSettingsController::staticClass(), "viewDidUnload");
   });
 }
 

@@ -16,6 +16,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/preferences/PSListController.h"
 #include "platform/preferences/Preferences.h"
+#include "platform/runtime/TypedMethod.h"
 #include "platform/uikit/UIBarButtonItem.h"
 
 namespace VexloSettingsBundle {
@@ -51,52 +52,49 @@ std::string copyRightText(int64_t year) {
 }
 
 void defineSettingsReader(objc::Class* cls) {
-  cls->define("readPreferenceValue:", [cls](const objc::id& self, std::string_view cmd,
-                                            const objc::Args& args) {
-    auto specifier = args.empty() ? nullptr : objc::as<prefs::PSSpecifier>(args[0]);
-    if (specifier) {
-      const ns::Value domain = specifier->propertyForKey("defaults");
-      const ns::Value missing = VexloSettings::valueWhenMissing(specifier->key());
-      if (domain.string() && *domain.string() == "com.kelbrin.vexlo" && !missing.isNull())
-        specifier->setProperty(missing, "default");
-    }
-    // The kit reads the stored value, else that default, and turns it round for a
-    // "negate" control.
-    return objc::sendSuper(self, cls, cmd, args);
-  });
+  objc::defineMethod(
+      cls, "readPreferenceValue:",
+      [cls](const objc::id& self, const std::shared_ptr<prefs::PSSpecifier>& specifier) {
+        if (specifier) {
+          const ns::Value domain = specifier->propertyForKey("defaults");
+          const ns::Value missing = VexloSettings::valueWhenMissing(specifier->key());
+          if (domain.string() && *domain.string() == "com.kelbrin.vexlo" && !missing.isNull())
+            specifier->setProperty(missing, "default");
+        }
+        // The kit reads the stored value, else that default, and turns it round for a
+        // "negate" control.
+        return objc::sendSuper(self, cls, "readPreferenceValue:", {objc::box(specifier)});
+      });
 }
 
 void defineDecorations(objc::Class* cls, bool customBackButton) {
-  cls->define("hasCustomNavigationBarColor",
-              [](const objc::id&, std::string_view, const objc::Args&) { return ns::Value(true); });
-  cls->define("customNavigationBarColor", [](const objc::id&, std::string_view, const objc::Args&) {
-    return kbkit::boxColor(navigationBarColor());
-  });
-  cls->define("twitterMessage", [](const objc::id&, std::string_view, const objc::Args&) {
-    return ns::Value(twitterMessage());
-  });
-  cls->define("twitterImage", [](const objc::id&, std::string_view, const objc::Args&) {
+  using objc::defineMethod;
+  defineMethod(cls, "hasCustomNavigationBarColor", [](const objc::id&) { return true; });
+  defineMethod(cls, "customNavigationBarColor",
+               [](const objc::id&) { return kbkit::boxColor(navigationBarColor()); });
+  defineMethod(cls, "twitterMessage", [](const objc::id&) { return twitterMessage(); });
+  defineMethod(cls, "twitterImage", [](const objc::id&) -> ns::Value {
     auto twitter = image("twitter");
     return twitter ? ns::Value(std::static_pointer_cast<ns::Object>(twitter)) : ns::Value();
   });
-  cls->define("copyRightSpecifier", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto page = std::dynamic_pointer_cast<prefs::PSListController>(self);
-    if (!page || !page->cachedSpecifiers()) return ns::Value();
-    ns::Array entries;
-    for (const auto& specifier : *page->cachedSpecifiers()) entries.push_back(objc::box(specifier));
-    return objc::send(
-        self, "kb__specifierByIdentifier:identifier:", {entries, std::string("CopyRightHeader")});
+  defineMethod(cls, "copyRightSpecifier",
+               [](const std::shared_ptr<prefs::PSListController>& page) -> ns::Value {
+                 if (!page->cachedSpecifiers()) return {};
+                 return objc::send(
+                     page, "kb__specifierByIdentifier:identifier:",
+                     {objc::boxResult(*page->cachedSpecifiers()), std::string("CopyRightHeader")});
+               });
+  defineMethod(cls, "copryRightSpecifierText:", [](const objc::id&, int64_t year) {
+    return copyRightText(year);
   });
-  cls->define("copryRightSpecifierText:",
-              [](const objc::id&, std::string_view, const objc::Args& args) {
-                return ns::Value(copyRightText(args.empty() ? 0 : args[0].integerValue()));
-              });
   if (customBackButton) {
-    cls->define("customBackButton", [](const objc::id& self, std::string_view, const objc::Args&) {
-      if (VexloUtils::isIOS11()) return ns::Value();
-      return objc::box(uikit::UIBarButtonItem::withImage(
-          image("Vexlo"), "Vexlo", uikit::UIBarButtonItemStyle::Plain, self, "backButtonAction:"));
-    });
+    defineMethod(cls, "customBackButton",
+                 [](const objc::id& self) -> std::shared_ptr<uikit::UIBarButtonItem> {
+                   if (VexloUtils::isIOS11()) return nullptr;
+                   return uikit::UIBarButtonItem::withImage(image("Vexlo"), "Vexlo",
+                                                            uikit::UIBarButtonItemStyle::Plain,
+                                                            self, "backButtonAction:");
+                 });
   }
 }
 

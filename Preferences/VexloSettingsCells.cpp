@@ -8,6 +8,7 @@
 #include "libvexlo/VexloUtilsStorage.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/preferences/Preferences.h"
+#include "platform/runtime/TypedMethod.h"
 
 namespace {
 
@@ -107,15 +108,13 @@ void registerVexloSettingsCells() {
     objc::registerClass("VexloPackageHeaderCell", "PSTableCell");
     objc::registerClass("VXMultiLabelCell", "PSTableCell");
     objc::Class* toggle = objc::registerClass("VexloSwitchCell", "KBControlTableCell");
-    objc::objc_getClass("VexloPackageHeaderCell")
-        ->define("preferredHeightForWidth:",
-                 [](const objc::id&, std::string_view, const objc::Args&) {
-                   return ns::Value(VexloPackageHeaderCell::kHeight);
-                 });
-    toggle->define("switchCellOnTintColor",
-                   [](const objc::id&, std::string_view, const objc::Args&) {
-                     return kbkit::boxColor(VexloSettingsBundle::navigationBarColor());
-                   });
+    objc::defineMethod(objc::objc_getClass("VexloPackageHeaderCell"),
+                       "preferredHeightForWidth:", [](const objc::id&, double /*width*/) {
+                         return VexloPackageHeaderCell::kHeight;
+                       });
+    objc::defineMethod(toggle, "switchCellOnTintColor", [](const objc::id&) {
+      return kbkit::boxColor(VexloSettingsBundle::navigationBarColor());
+    });
     prefs::registerCellClass("VexloPackageHeaderCell", [](const auto& specifier) {
       return VexloPackageHeaderCell::withSpecifier(specifier);
     });

@@ -8,27 +8,13 @@
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/preferences/Preferences.h"
+#include "platform/runtime/TypedMethod.h"
 #include "platform/uikit/UILabel.h"
 
 namespace {
 
 using prefs::PSSpecifier;
 using prefs::Specifiers;
-
-std::shared_ptr<VexloSettingsController> page(const objc::id& self) {
-  return std::dynamic_pointer_cast<VexloSettingsController>(self);
-}
-
-const ns::Value& arg(const objc::Args& args, size_t index) {
-  static const ns::Value none;
-  return index < args.size() ? args[index] : none;
-}
-
-ns::Value boxed(const Specifiers& specifiers) {
-  ns::Array array;
-  for (const auto& specifier : specifiers) array.push_back(objc::box(specifier));
-  return array;
-}
 
 // The extension's own entries: from position 2 to count - 3.
 void showOtherSpecifiers(VexloSettingsController& me) {
@@ -46,83 +32,62 @@ void removeOtherSpecifiers(VexloSettingsController& me) {
 }
 
 void defineMethods(objc::Class* cls) {
-  cls->define("hideOtherSpecifiers:",
-              [](const objc::id&, std::string_view, const objc::Args& args) {
-                Specifiers specifiers;
-                if (const ns::Array* array = arg(args, 0).array()) {
-                  for (const auto& item : *array) {
-                    if (auto specifier = objc::as<PSSpecifier>(item))
-                      specifiers.push_back(specifier);
-                  }
-                }
-                VexloSettingsController::hideOtherSpecifiers(specifiers);
-                return boxed(specifiers);
-              });
-  cls->define("specifiers", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = page(self);
-    if (!me) return ns::Value();
+  using objc::defineMethod;
+  using Self = std::shared_ptr<VexloSettingsController>;
+  using Specifier = std::shared_ptr<PSSpecifier>;
+  defineMethod(cls, "hideOtherSpecifiers:", [](const objc::id&, Specifiers specifiers) {
+    VexloSettingsController::hideOtherSpecifiers(specifiers);
+    return specifiers;
+  });
+  defineMethod(cls, "specifiers", [](const Self& me) {
     if (!me->cachedSpecifiers()) {
-      Specifiers all = me->loadSpecifiersFromPlistName("VexloSettings", self);
+      Specifiers all = me->loadSpecifiersFromPlistName("VexloSettings", me);
       if (!VexloSettings::sharedSettings().isVexloEnabled()) {
         VexloSettingsController::hideOtherSpecifiers(all);
       }
       me->setSpecifiers(std::move(all));
     }
-    return boxed(*me->cachedSpecifiers());
+    return *me->cachedSpecifiers();
   });
-  cls->define("viewDidLoad", [](const objc::id& self, std::string_view, const objc::Args& args) {
-    objc::sendSuper(self, VexloSettingsController::staticClass(), "viewDidLoad", args);
-    auto me = page(self);
-    if (!me) return ns::Value();
+  defineMethod(cls, "viewDidLoad", [cls](const Self& me) {
+    objc::sendSuper(me, cls, "viewDidLoad");
     auto title = std::make_shared<uikit::UIImageView>(uikit::CGRect::make(0, 0, 30, 30));
     title->setImage(VexloSettingsBundle::image("Vexlo"), "Vexlo");
     title->setAlpha(0);
     me->navigationItem()->setTitleView(title);
     // Fades in over the next second.
     dispatch::mainQueue().async([title] { title->setAlpha(1); });
-    return ns::Value();
   });
-  cls->define("vexloEnabledOrDisabled:specifier:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                auto me = page(self);
-                if (!me) return ns::Value();
-                objc::send(self, "setPreferenceValue:specifier:", args);
-                VexloSettings::sharedSettings().loadSettings();
-                if (me->cachedSpecifiers()) {
-                  if (arg(args, 0).boolValue()) {
-                    showOtherSpecifiers(*me);
-                  } else {
-                    removeOtherSpecifiers(*me);
-                  }
-                  objc::Weak<VexloSettingsController> weak(me);
-                  dispatch::mainQueue().after(0.1, [weak] {
-                    if (auto still = weak.get()) still->reloadSpecifiers();
-                  });
-                }
-                return ns::Value();
-              });
-  cls->define("setPreferenceValue:specifier:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                auto specifier = objc::as<PSSpecifier>(arg(args, 1));
-                ns::Value value = storedValue(arg(args, 0), specifier);
-                if (specifier && self->respondsToSelector("updateSettingsDict:forKey:") &&
-                    !specifier->key().empty()) {
-                  objc::send(self, "updateSettingsDict:forKey:", {value, specifier->key()});
-                }
-                return objc::sendSuper(self, VexloSettingsController::staticClass(),
-                                       "setPreferenceValue:specifier:", {value, arg(args, 1)});
-              });
-  cls->define("updateSettingsDict:forKey:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                auto me = page(self);
-                const auto* key = arg(args, 1).string();
-                if (me && key) me->updateSettingsDict(arg(args, 0), *key);
-                return ns::Value();
-              });
-  cls->define("writeSettings", [](const objc::id& self, std::string_view, const objc::Args&) {
-    auto me = page(self);
-    return ns::Value(me && me->writeSettings());
-  });
+  defineMethod(cls, "vexloEnabledOrDisabled:specifier:",
+               [](const Self& me, const ns::Value& value, const Specifier& specifier) {
+                 objc::send(me, "setPreferenceValue:specifier:", {value, objc::box(specifier)});
+                 VexloSettings::sharedSettings().loadSettings();
+                 if (!me->cachedSpecifiers()) return;
+                 if (value.boolValue()) {
+                   showOtherSpecifiers(*me);
+                 } else {
+                   removeOtherSpecifiers(*me);
+                 }
+                 objc::Weak<VexloSettingsController> weak(me);
+                 dispatch::mainQueue().after(0.1, [weak] {
+                   if (auto still = weak.get()) still->reloadSpecifiers();
+                 });
+               });
+  defineMethod(cls, "setPreferenceValue:specifier:",
+               [cls](const objc::id& self, const ns::Value& shown, const Specifier& specifier) {
+                 ns::Value value = storedValue(shown, specifier);
+                 if (specifier && self->respondsToSelector("updateSettingsDict:forKey:") &&
+                     !specifier->key().empty()) {
+                   objc::send(self, "updateSettingsDict:forKey:", {value, specifier->key()});
+                 }
+                 return objc::sendSuper(
+                     self, cls, "setPreferenceValue:specifier:", {value, objc::box(specifier)});
+               });
+  defineMethod(cls, "updateSettingsDict:forKey:",
+               [](const Self& me, const ns::Value& value, const std::string& key) {
+                 me->updateSettingsDict(value, key);
+               });
+  defineMethod(cls, "writeSettings", [](const Self& me) { return me->writeSettings(); });
 }
 
 }  // namespace

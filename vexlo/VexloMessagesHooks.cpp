@@ -14,45 +14,29 @@
 namespace {
 
 using namespace vexlo_hooks;
-using objc::Args;
 using objc::id;
-using objc::IMP;
 
 constexpr const char* kTranscript = "CKTranscriptCollectionViewController";
 constexpr const char* kTransition = "_UINavigationInteractiveTransition";
 
-// The previous implementations. Never destroyed: hooks stay for the life of the process, and a
-// hooked method may still run on another thread while the process exits.
-PreviousImplementation loadEarlierMessagesOriginal;
-PreviousImplementation loadMoreButtonOriginal;
-PreviousImplementation selectedItemsOriginal;
-PreviousImplementation cellForItemOriginal;
-PreviousImplementation isEditableOriginal;
-PreviousImplementation showMenuOriginal;
-PreviousImplementation shouldReceiveTouchOriginal;
-PreviousImplementation simultaneousOriginal;
-PreviousImplementation shouldBeginOriginal;
-
 bool selectionActive() { return isVexloEnabledMessages() && vexlo_state::selectionModeIsOn(); }
 
 // Counts the items around the previous implementation and reports both counts.
-IMP countingLoadMore(IMP* original) {
-  return [original](const id& self, std::string_view cmd, const Args& args) {
-    if (!isVexloEnabledMessages()) return callOriginal(*original, self, cmd, args);
-    const int64_t before = vexlo_transcript::itemCount(self);
-    ns::Value result = callOriginal(*original, self, cmd, args);
-    objc::send(self,
-               "handleLoadMoreMessages:newCount:", {before, vexlo_transcript::itemCount(self)});
-    return result;
-  };
+ns::Value countingLoadMore(const Original& original, const id& self) {
+  if (!isVexloEnabledMessages()) return original();
+  const int64_t before = vexlo_transcript::itemCount(self);
+  ns::Value result = original();
+  objc::send(self, "handleLoadMoreMessages:newCount:", {before, vexlo_transcript::itemCount(self)});
+  return result;
 }
 
-ns::Value cellForItem(const id& self, std::string_view cmd, const Args& args) {
-  ns::Value cell = callOriginal(cellForItemOriginal, self, cmd, args);
-  if (!isVexloEnabledMessages() || args.size() < 2) return cell;
-  auto collectionView = objc::as<uikit::UICollectionView>(args[0]);
+ns::Value cellForItem(const Original& original, const id& self, const objc::id& collection,
+                      const ns::Value& indexPath) {
+  ns::Value cell = original();
+  if (!isVexloEnabledMessages()) return cell;
+  auto collectionView = objc::as<uikit::UICollectionView>(collection);
   auto cellView = objc::as<uikit::UICollectionViewCell>(cell);
-  const int64_t row = vexlo_transcript::itemIndex(args[1]);
+  const int64_t row = vexlo_transcript::itemIndex(indexPath);
   if (!cellView || row < 0) return cell;
   const uikit::IndexPath path{0, row};
   const int64_t mode = vexlo_state::selectionMode();
@@ -75,10 +59,11 @@ ns::Value cellForItem(const id& self, std::string_view cmd, const Args& args) {
   return cell;
 }
 
-ns::Value isEditableItem(const id& self, std::string_view cmd, const Args& args) {
-  ns::Value answer = callOriginal(isEditableOriginal, self, cmd, args);
-  if (!selectionActive() || args.size() < 2) return answer;
-  const int64_t row = vexlo_transcript::itemIndex(args[1]);
+ns::Value isEditableItem(const Original& original, const id& self, const objc::id&,
+                         const ns::Value& indexPath) {
+  ns::Value answer = original();
+  if (!selectionActive()) return answer;
+  const int64_t row = vexlo_transcript::itemIndex(indexPath);
   bool isAttachment = false;
   if (VexloUtils::isIOS_8()) {
     id item = vexlo_transcript::chatItemAt(self, row);
@@ -93,55 +78,49 @@ ns::Value isEditableItem(const id& self, std::string_view cmd, const Args& args)
 
 // Lets the back-swipe begin in the Messages navigation controller whenever a screen lies below
 // the top one and no push or pop is under way.
-IMP backSwipe(IMP* original) {
-  return [original](const id& self, std::string_view cmd, const Args& args) {
-    ns::Value answer = callOriginal(*original, self, cmd, args);
-    if (answer.boolValue()) return answer;
-    id parent = objc::asObject(objc::valueForKeyPath(self, "_parent"));
-    if (!parent || !parent->isKindOfClass("CKNavigationController")) return answer;
-    auto navigation = objc::as<uikit::UINavigationController>(parent);
-    if (!navigation || navigation->viewControllers().size() <= 1) return answer;
-    auto top = navigation->topViewController();
-    return ns::Value(top && top->isVisible());
-  };
+ns::Value backSwipe(const Original& original, const id& self) {
+  ns::Value answer = original();
+  if (answer.boolValue()) return answer;
+  id parent = objc::asObject(objc::valueForKeyPath(self, "_parent"));
+  if (!parent || !parent->isKindOfClass("CKNavigationController")) return answer;
+  auto navigation = objc::as<uikit::UINavigationController>(parent);
+  if (!navigation || navigation->viewControllers().size() <= 1) return answer;
+  auto top = navigation->topViewController();
+  return ns::Value(top && top->isVisible());
 }
 
 }  // namespace
 
 void installCommonMessagesHooks() {
   add(kTranscript,
-      "handleLoadMoreMessages:newCount:", [](const id& self, std::string_view, const Args& args) {
-        if (args.size() == 2 && args[1].integerValue() > args[0].integerValue()) {
-          vexlo_selection::loadedMore(self);
-        }
-        return ns::Value();
+      "handleLoadMoreMessages:newCount:", [](const id& self, int64_t before, int64_t after) {
+        if (after > before) vexlo_selection::loadedMore(self);
       });
-  hook(kTranscript, "loadEarlierMessages", countingLoadMore(&loadEarlierMessagesOriginal),
-       &loadEarlierMessagesOriginal);
-  hook(kTranscript,
-       "touchUpInsideHeaderCellLoadMoreButton:", countingLoadMore(&loadMoreButtonOriginal),
-       &loadMoreButtonOriginal);
-  hook(
-      kTranscript, "selectedItems",
-      [](const id& self, std::string_view cmd, const Args& args) {
-        if (!selectionActive()) return callOriginal(selectedItemsOriginal, self, cmd, args);
-        return vexlo_selection::tickedIndexSet(self);
-      },
-      &selectedItemsOriginal);
-  hook(kTranscript, "collectionView:cellForItemAtIndexPath:", cellForItem, &cellForItemOriginal);
-  hook(kTranscript, "collectionView:isEditableItemAtIndexPath:", isEditableItem,
-       &isEditableOriginal);
-  hook(
-      "CKBalloonView", "showMenu",
-      [](const id& self, std::string_view cmd, const Args& args) {
-        if (selectionActive()) return ns::Value();
-        return callOriginal(showMenuOriginal, self, cmd, args);
-      },
-      &showMenuOriginal);
-  hook(kTransition, "gestureRecognizer:shouldReceiveTouch:", backSwipe(&shouldReceiveTouchOriginal),
-       &shouldReceiveTouchOriginal);
+  hook(kTranscript, "loadEarlierMessages", countingLoadMore);
+  hook(kTranscript, "touchUpInsideHeaderCellLoadMoreButton:",
+       [](const Original& original, const id& self, const objc::id& /*button*/) {
+         return countingLoadMore(original, self);
+       });
+  hook(kTranscript, "selectedItems", [](const Original& original, const id& self) {
+    if (!selectionActive()) return original();
+    return vexlo_selection::tickedIndexSet(self);
+  });
+  hook(kTranscript, "collectionView:cellForItemAtIndexPath:", cellForItem);
+  hook(kTranscript, "collectionView:isEditableItemAtIndexPath:", isEditableItem);
+  hook("CKBalloonView", "showMenu", [](const Original& original, const id&) {
+    if (selectionActive()) return ns::Value();
+    return original();
+  });
+  hook(kTransition, "gestureRecognizer:shouldReceiveTouch:",
+       [](const Original& original, const id& self, const objc::id&, const objc::id&) {
+         return backSwipe(original, self);
+       });
   hook(kTransition, "gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:",
-       backSwipe(&simultaneousOriginal), &simultaneousOriginal);
-  hook(kTransition, "gestureRecognizerShouldBegin:", backSwipe(&shouldBeginOriginal),
-       &shouldBeginOriginal);
+       [](const Original& original, const id& self, const objc::id&, const objc::id&) {
+         return backSwipe(original, self);
+       });
+  hook(kTransition, "gestureRecognizerShouldBegin:",
+       [](const Original& original, const id& self, const objc::id&) {
+         return backSwipe(original, self);
+       });
 }

@@ -20,15 +20,11 @@
 namespace {
 
 using namespace vexlo_hooks;
-using objc::Args;
 using objc::id;
 using uikit::UIButton;
 using uikit::UIView;
 
 constexpr const char* kNavbar = "CKNavbarCanvasViewController";
-
-PreviousImplementation layoutOriginal;
-PreviousImplementation buttonPressedOriginal;
 
 const char kButtonKey = 0;  // the extension's button, kept with the canvas controller once made
 
@@ -52,16 +48,16 @@ void removeTagged(const std::shared_ptr<UIView>& view, int64_t tag) {
   }
 }
 
-ns::Value updateNavigationButtons(const id& self, std::string_view, const Args&) {
+void updateNavigationButtons(const id& self) {
   VXLogLine("\x1b[1;36m[%s] \x1b[m\x1b[0;36m%s:%d\x1b[m \x1b[0;30;46m%s:\x1b[m %@", "Vexlo",
             "vexlo/Vexlo", __LINE__, "DEBUG",
             "-[" + self->description() + " updateNavigationButtons]");
   vexlo_selection::setCurrentScreen(self);
   auto button = extensionButton(self);
-  if (!button) return ns::Value();
+  if (!button) return;
   if (!isVexloEnabledMessages()) {
     button->removeFromSuperview();
-    return ns::Value();
+    return;
   }
   const id conversation = objc::sendObject(self, "conversation");
   const bool editing = chatIsEditing(self);
@@ -69,7 +65,7 @@ ns::Value updateNavigationButtons(const id& self, std::string_view, const Args&)
       vexlo_state::withSelection([](vexlo_state::Selection& s) { return !s.shouldUpdateNavBar; });
   if (button->superview() && noRefreshPending) {
     if (isPending(conversation) || editing) button->removeFromSuperview();
-    return ns::Value();
+    return;
   }
   if (conversation && !isPending(conversation)) {
     if (editing) {
@@ -84,7 +80,6 @@ ns::Value updateNavigationButtons(const id& self, std::string_view, const Args&)
   if (!editing) {
     vexlo_state::withSelection([](vexlo_state::Selection& s) { vexlo_state::clear(s); });
   }
-  return ns::Value();
 }
 
 void removeTweakControls(const std::shared_ptr<UIView>& view) {
@@ -97,9 +92,9 @@ void removeTweakControls(const std::shared_ptr<UIView>& view) {
 // selection mode is on. In every other state (the host's own Edit, the integration switched off)
 // the bar is the host's: its "Clear All" and "Cancel" shown, none of the tweak's controls, and
 // the extension's button only outside editing and only with the integration on.
-ns::Value rebuildBar(const id& self, std::string_view, const Args&) {
+void rebuildBar(const id& self) {
   auto view = viewOf(self);
-  if (!view) return ns::Value();
+  if (!view) return;
   const bool enabled = isVexloEnabledMessages();
   const bool editing = chatIsEditing(self);
   const bool tweakMode = enabled && editing && vexlo_state::selectionModeIsOn();
@@ -113,7 +108,7 @@ ns::Value rebuildBar(const id& self, std::string_view, const Args&) {
     } else {
       removeTagged(view, vexlo_buttons::kExtensionTag);
     }
-    return ns::Value();
+    return;
   }
   removeTagged(view, vexlo_buttons::kExtensionTag);
   auto editCancel = objc::sendAs<UIView>(self, "editCancelButtonView");
@@ -135,12 +130,9 @@ ns::Value rebuildBar(const id& self, std::string_view, const Args&) {
   editingControls->addSubview(proceed);
   editingControls->addSubview(toggle);
   vexlo_buttons::fadeIn({cancel, proceed, toggle});
-  return ns::Value();
 }
 
-ns::Value setEditingMode(const id& self, std::string_view, const Args& args) {
-  const bool editing = !args.empty() && args[0].boolValue();
-  const bool all = args.size() > 1 && args[1].boolValue();
+void setEditingMode(const id& self, bool editing, bool all) {
   const id chat = chatOf(self);
   vexlo_selection::setCurrentScreen(self);
   vexlo_state::withSelection([all](vexlo_state::Selection& s) {
@@ -158,12 +150,11 @@ ns::Value setEditingMode(const id& self, std::string_view, const Args& args) {
   objc::send(self, "updateSelectButtonStatus");
   objc::send(self, "updateContinueButton");
   vexlo_selection::reload(transcript);
-  return ns::Value();
 }
 
-ns::Value presentSheet(const id& self, std::string_view, const Args&) {
+void presentSheet(const id& self, const id& /*sender*/) {
   auto presenter = objc::as<uikit::UIViewController>(chatOf(self));
-  if (!presenter) return ns::Value();
+  if (!presenter) return;
   const ns::Bundle& bundle = ns::Bundle::mainBundle();
   auto sheet = uikit::UIAlertController::make("", "", uikit::UIAlertControllerStyle::ActionSheet);
   const objc::Weak<> weakCanvas(self);
@@ -181,21 +172,17 @@ ns::Value presentSheet(const id& self, std::string_view, const Args&) {
   sheet->addAction(uikit::UIAlertAction::make(bundle.localizedString("Cancel", ""),
                                               uikit::UIAlertActionStyle::Cancel));
   presenter->presentViewController(sheet, true);
-  return ns::Value();
 }
 
 }  // namespace
 
 void installNavbarCanvasHooks() {
-  hook(
-      kNavbar, "viewDidLayoutSubviews",
-      [](const id& self, std::string_view cmd, const Args& args) {
-        ns::Value result = callOriginal(layoutOriginal, self, cmd, args);
-        objc::send(self, "updateNavigationButtons");
-        return result;
-      },
-      &layoutOriginal);
-  add(kNavbar, "vexloButton", [](const id& self, std::string_view, const Args&) {
+  hook(kNavbar, "viewDidLayoutSubviews", [](const Original& original, const id& self) {
+    ns::Value result = original();
+    objc::send(self, "updateNavigationButtons");
+    return result;
+  });
+  add(kNavbar, "vexloButton", [](const id& self) {
     if (auto view = viewOf(self)) {
       if (auto tagged = view->viewWithTag(vexlo_buttons::kExtensionTag)) return objc::box(tagged);
     }
@@ -214,78 +201,67 @@ void installNavbarCanvasHooks() {
   // Added where the class has no appearance callbacks of its own; the inherited ones still run,
   // so the host's own appearance work is kept.
   objc::Class* navbar = objc::objc_getClass(kNavbar);
-  add(kNavbar, "viewWillAppear:", [navbar](const id& self, std::string_view cmd, const Args& args) {
-    ns::Value result = objc::sendSuper(self, navbar, cmd, args);
+  add(kNavbar, "viewWillAppear:", [navbar](const id& self, bool animated) {
+    objc::sendSuper(self, navbar, "viewWillAppear:", {animated});
     if (!isVexloEnabledMessages()) {
       if (auto button = extensionButton(self)) button->removeFromSuperview();
     }
-    return result;
   });
-  add(kNavbar,
-      "viewDidDisappear:", [navbar](const id& self, std::string_view cmd, const Args& args) {
-        ns::Value result = objc::sendSuper(self, navbar, cmd, args);
-        if (isVexloEnabledMessages()) {
-          // The unticked messages stay while selection mode is on: in select-all they decide
-          // what the export leaves out.
-          vexlo_state::withSelection([](vexlo_state::Selection& s) {
-            s.shouldUpdateNavBar = false;
-            if (s.selctionMode == vexlo_state::kOff) s.deSelectedItems = {};
-          });
-        }
-        return result;
+  add(kNavbar, "viewDidDisappear:", [navbar](const id& self, bool animated) {
+    objc::sendSuper(self, navbar, "viewDidDisappear:", {animated});
+    if (isVexloEnabledMessages()) {
+      // The unticked messages stay while selection mode is on: in select-all they decide what
+      // the export leaves out.
+      vexlo_state::withSelection([](vexlo_state::Selection& s) {
+        s.shouldUpdateNavBar = false;
+        if (s.selctionMode == vexlo_state::kOff) s.deSelectedItems = {};
       });
+    }
+  });
   add(kNavbar, "updateNavigationButtons", updateNavigationButtons);
-  hook(
-      kNavbar, "_buttonPressed:",
-      [](const id& self, std::string_view cmd, const Args& args) {
-        ns::Value result = callOriginal(buttonPressedOriginal, self, cmd, args);
-        objc::send(chatOf(self), "clearSelection");
-        objc::send(self, "updateNaviagtionBarButtonItems");
-        return result;
-      },
-      &buttonPressedOriginal);
+  hook(kNavbar,
+       "_buttonPressed:", [](const Original& original, const id& self, const id& /*button*/) {
+         ns::Value result = original();
+         objc::send(chatOf(self), "clearSelection");
+         objc::send(self, "updateNaviagtionBarButtonItems");
+         return result;
+       });
   add(kNavbar, "vexloButtonAction:", presentSheet);
-  add(kNavbar, "cancelButtonPreseed:", [](const id& self, std::string_view, const Args&) {
+  add(kNavbar, "cancelButtonPreseed:", [](const id& self, const id& /*sender*/) {
     objc::send(self,
                "_buttonPressed:", {objc::box(objc::sendObject(self, "editCancelButtonView"))});
-    return ns::Value();
   });
   add(kNavbar, "setEditingMode:all:", setEditingMode);
   add(kNavbar, "updateNaviagtionBarButtonItems", rebuildBar);
-  add(kNavbar,
-      "selectOrDeselectAllButtonClicked:", [](const id& self, std::string_view, const Args& args) {
-        const id transcript = vexlo_transcript::transcriptOf(chatOf(self));
-        vexlo_selection::toggleAll(transcript);
-        const bool all = vexlo_state::selectionMode() == vexlo_state::kSelectAll;
-        auto toggle = objc::as<UIButton>(args.empty() ? ns::Value() : args[0]);
-        if (!toggle) {
-          if (auto view = viewOf(self))
-            toggle =
-                std::dynamic_pointer_cast<UIButton>(view->viewWithTag(vexlo_buttons::kToggleTag));
-        }
-        vexlo_buttons::setImage(toggle, all ? "check" : "uncheck");
-        vexlo_selection::reload(transcript);
-        objc::send(self, "updateContinueButton");
-        return ns::Value();
-      });
-  add(kNavbar, "updateSelectButtonStatus", [](const id& self, std::string_view, const Args&) {
+  add(kNavbar, "selectOrDeselectAllButtonClicked:", [](const id& self, const id& sender) {
+    const id transcript = vexlo_transcript::transcriptOf(chatOf(self));
+    vexlo_selection::toggleAll(transcript);
+    const bool all = vexlo_state::selectionMode() == vexlo_state::kSelectAll;
+    auto toggle = objc::as<UIButton>(sender);
+    if (!toggle) {
+      if (auto view = viewOf(self))
+        toggle = std::dynamic_pointer_cast<UIButton>(view->viewWithTag(vexlo_buttons::kToggleTag));
+    }
+    vexlo_buttons::setImage(toggle, all ? "check" : "uncheck");
+    vexlo_selection::reload(transcript);
+    objc::send(self, "updateContinueButton");
+  });
+  add(kNavbar, "updateSelectButtonStatus", [](const id& self) {
     auto view = viewOf(self);
     auto toggle =
         view ? std::dynamic_pointer_cast<UIButton>(view->viewWithTag(vexlo_buttons::kToggleTag))
              : nullptr;
-    if (!toggle) return ns::Value();
+    if (!toggle) return;
     const id chat = chatOf(self);
     vexlo_buttons::setImage(
         toggle, vexlo_selection::toggleImageName(vexlo_transcript::transcriptOf(chat),
                                                  objc::sendObject(chat, "conversation")));
-    return ns::Value();
   });
-  add(kNavbar, "updateContinueButton", [](const id& self, std::string_view, const Args&) {
+  add(kNavbar, "updateContinueButton", [](const id& self) {
     auto view = viewOf(self);
     auto proceed = view ? std::dynamic_pointer_cast<uikit::UIControl>(
                               view->viewWithTag(vexlo_buttons::kContinueTag))
                         : nullptr;
     if (proceed) proceed->setEnabled(vexlo_selection::continueEnabled());
-    return ns::Value();
   });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/uikit/NSIndexSet.h"
 #include "platform/uikit/UICollectionView.h"
+#include "vexlo/Vexlo.h"
 #include "vexlo/VexloState.h"
 #include "vexlo/VexloTranscript.h"
 
@@ -41,6 +42,15 @@ void loadedMore(const objc::id& transcript) {
   if (vexlo_state::selectionMode() != vexlo_state::kSelectAll) return;
   const vexlo_state::Items items = vexlo_transcript::loadedItems(transcript);
   vexlo_state::withSelection([&](Selection& s) { vexlo_state::loadedMore(s, items); });
+}
+
+ns::Value tickInSelectionMode(const substrate::Original& original, const objc::id& controller,
+                              const objc::id& transcript, const ns::Value& indexPath) {
+  if (!isVexloEnabledMessages() || !vexlo_state::selectionModeIsOn()) return original();
+  tick(transcript, indexPath);
+  objc::send(controller, "updateSelectButtonStatus");
+  objc::send(controller, "updateContinueButton");
+  return {};
 }
 
 void tick(const objc::id& transcript, const ns::Value& indexPath) {

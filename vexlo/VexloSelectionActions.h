@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/runtime/Runtime.h"
+#include "platform/substrate/Hook.h"
 
 namespace vexlo_selection {
 
@@ -20,6 +21,12 @@ void deselectAll();
 void loadedMore(const objc::id& transcript);
 // A tap on the item at the index path: ticks or unticks it and shows it so.
 void tick(const objc::id& transcript, const ns::Value& indexPath);
+// The replacement of both transcript controllers' taps on an item ("...didSelectItemAtIndexPath:"
+// and "...didDeselectItemAtIndexPath:"): in the tweak's selection mode the tap ticks or unticks
+// the item and updates the controller's buttons, and the host's own selection handling is left
+// out; otherwise the host's runs.
+ns::Value tickInSelectionMode(const substrate::Original& original, const objc::id& controller,
+                              const objc::id& transcript, const ns::Value& indexPath);
 
 // The ticked positions as a new index set of the session's own.
 ns::Value tickedIndexSet(const objc::id& transcript);

@@ -21,9 +21,7 @@
 namespace {
 
 using namespace vexlo_hooks;
-using objc::Args;
 using objc::id;
-using objc::IMP;
 using uikit::BarItems;
 using uikit::UIBarButtonItem;
 
@@ -32,16 +30,6 @@ constexpr int64_t kBackTag = 4324;
 constexpr int64_t kComposeBackTag = 4325;
 constexpr int64_t kExtensionItemTag = 4323;
 constexpr int64_t kSheetTag = 1321;
-
-PreviousImplementation loadViewOriginal;
-PreviousImplementation viewDidDisappearOriginal;
-PreviousImplementation viewWillAppearOriginal;
-PreviousImplementation updateNavigationButtonsOriginal;
-PreviousImplementation updateActionsToolbarItemsOriginal;
-PreviousImplementation cancelOriginal;
-PreviousImplementation actionOriginal;
-PreviousImplementation didSelectOriginal;
-PreviousImplementation didDeselectOriginal;
 
 // The extension's two items (back, then the action item). Main thread only.
 BarItems& vexloButtons() {
@@ -98,9 +86,9 @@ bool showsExtensionItems(const uikit::UINavigationItem& item) {
   return false;
 }
 
-ns::Value updateNavigationButtons(const id& self, std::string_view cmd, const Args& args) {
+ns::Value updateNavigationButtons(const Original& original, const id& self) {
   auto item = navigationItemOf(self);
-  if (!item) return callOriginal(updateNavigationButtonsOriginal, self, cmd, args);
+  if (!item) return original();
   vexlo_selection::setCurrentScreen(self);
   const bool editing = objc::sendBool(self, "isEditing");
   const id conversation = objc::sendObject(self, "conversation");
@@ -108,14 +96,14 @@ ns::Value updateNavigationButtons(const id& self, std::string_view cmd, const Ar
     // An open report screen stays: the switch only takes the extension's controls away, and the
     // host then puts back its own.
     if (showsExtensionItems(*item)) item->setLeftBarButtonItems({});
-    return callOriginal(updateNavigationButtonsOriginal, self, cmd, args);
+    return original();
   }
   if (item->leftBarButtonItems().size() > 1 && noRefreshPending()) {
     if (isPending(conversation) || editing) item->setLeftBarButtonItems({});
-    if (editing) return callOriginal(updateNavigationButtonsOriginal, self, cmd, args);
+    if (editing) return original();
     return ns::Value();
   }
-  ns::Value result = callOriginal(updateNavigationButtonsOriginal, self, cmd, args);
+  ns::Value result = original();
   if (conversation) {
     BarItems& buttons = vexloButtons();
     if (isPending(conversation) && !buttons.empty()) buttons.front()->setTag(kComposeBackTag);
@@ -145,9 +133,7 @@ ns::Value updateNavigationButtons(const id& self, std::string_view cmd, const Ar
   return result;
 }
 
-ns::Value setEditingMode(const id& self, std::string_view, const Args& args) {
-  const bool editing = !args.empty() && args[0].boolValue();
-  const bool all = args.size() > 1 && args[1].boolValue();
+void setEditingMode(const id& self, bool editing, bool all) {
   vexlo_selection::setCurrentScreen(self);
   vexlo_state::withSelection([all](vexlo_state::Selection& s) {
     s.shouldUpdateNavBar = true;
@@ -171,13 +157,12 @@ ns::Value setEditingMode(const id& self, std::string_view, const Args& args) {
   }
   objc::send(self, "updateContinueButton");
   vexlo_selection::reload(transcript);
-  return ns::Value();
 }
 
-ns::Value presentSheet(const id& self, std::string_view, const Args&) {
+void presentSheet(const id& self, const id& /*sender*/) {
   if (VexloUtils::hasAlertControllers() && objc::objc_getClass("UIAlertController")) {
     auto presenter = objc::as<uikit::UIViewController>(self);
-    if (!presenter) return ns::Value();
+    if (!presenter) return;
     auto sheet = uikit::UIAlertController::make("", "", uikit::UIAlertControllerStyle::ActionSheet);
     const objc::Weak<> weakSelf(self);
     auto choose = [weakSelf](bool all) {
@@ -195,48 +180,31 @@ ns::Value presentSheet(const id& self, std::string_view, const Args&) {
     sheet->addAction(
         uikit::UIAlertAction::make(localized("Cancel"), uikit::UIAlertActionStyle::Cancel));
     presenter->presentViewController(sheet, true);
-    return ns::Value();
+    return;
   }
   auto sheet = std::make_shared<uikit::UIActionSheet>(
       "", self, localized("Cancel"), "",
       std::vector<std::string>{localized("Select All"), localized("Select")});
   sheet->setTag(kSheetTag);
   sheet->show();
-  return ns::Value();
 }
 
-// Both tap hooks do the same; see the chat controller's.
-IMP ticking(IMP* original) {
-  return [original](const id& self, std::string_view cmd, const Args& args) {
-    if (!isVexloEnabledMessages() || !vexlo_state::selectionModeIsOn() || args.size() < 2)
-      return callOriginal(*original, self, cmd, args);
-    vexlo_selection::tick(objc::asObject(args[0]), args[1]);
-    objc::send(self, "updateSelectButtonStatus");
-    objc::send(self, "updateContinueButton");
-    return ns::Value();
-  };
-}
-
-IMP thenClearSelection(IMP* original) {
-  return [original](const id& self, std::string_view cmd, const Args& args) {
-    ns::Value result = callOriginal(*original, self, cmd, args);
-    objc::send(self, "clearSelection");
-    return result;
-  };
+// What the host's cancel and action buttons do, and then the selection is cleared.
+ns::Value thenClearSelection(const Original& original, const id& self, const id& /*sender*/) {
+  ns::Value result = original();
+  objc::send(self, "clearSelection");
+  return result;
 }
 
 }  // namespace
 
 void installLegacyTranscriptHooks() {
-  hook(
-      kController, "loadView",
-      [](const id& self, std::string_view cmd, const Args& args) {
-        ns::Value result = callOriginal(loadViewOriginal, self, cmd, args);
-        objc::send(self, "initializeVexloButtons");
-        return result;
-      },
-      &loadViewOriginal);
-  add(kController, "initializeVexloButtons", [](const id& self, std::string_view, const Args&) {
+  hook(kController, "loadView", [](const Original& original, const id& self) {
+    ns::Value result = original();
+    objc::send(self, "initializeVexloButtons");
+    return result;
+  });
+  add(kController, "initializeVexloButtons", [](const id& self) {
     BarItems& buttons = vexloButtons();
     buttons.clear();
     auto back = UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::Back, self,
@@ -246,100 +214,80 @@ void installLegacyTranscriptHooks() {
                                                   "vexloButtonAction:");
     action->setTag(kExtensionItemTag);
     buttons = {back, action};
-    return ns::Value();
   });
-  hook(
-      kController, "viewDidDisappear:",
-      [](const id& self, std::string_view cmd, const Args& args) {
-        ns::Value result = callOriginal(viewDidDisappearOriginal, self, cmd, args);
-        if (isVexloEnabledMessages()) {
-          vexlo_state::withSelection([](vexlo_state::Selection& s) {
-            s.shouldUpdateNavBar = false;
-            if (s.selctionMode == vexlo_state::kOff) s.deSelectedItems = {};
-          });
-          if (!vexloButtons().empty()) vexloButtons().front()->setTag(kBackTag);
-        }
-        return result;
-      },
-      &viewDidDisappearOriginal);
-  hook(
-      kController, "viewWillAppear:",
-      [](const id& self, std::string_view cmd, const Args& args) {
-        ns::Value result = callOriginal(viewWillAppearOriginal, self, cmd, args);
-        if (isVexloEnabledMessages()) objc::send(self, "initializeVexloButtons");
-        return result;
-      },
-      &viewWillAppearOriginal);
-  hook(kController, "updateNavigationButtons", updateNavigationButtons,
-       &updateNavigationButtonsOriginal);
-  hook(
-      kController, "_updateActionsToolbarItems",
-      [](const id& self, std::string_view cmd, const Args& args) {
-        if (!isVexloEnabledMessages() || !objc::sendBool(self, "isEditing") ||
-            !vexlo_state::selectionModeIsOn())
-          return callOriginal(updateActionsToolbarItemsOriginal, self, cmd, args);
-        auto toolbar = objc::sendAs<uikit::UIToolbar>(self, "_actionsToolbar");
-        if (!toolbar) return ns::Value();
-        toolbar->setItems(
-            {UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::FlexibleSpace, nullptr,
-                                             ""),
-             UIBarButtonItem::withTitle("Continue", uikit::UIBarButtonItemStyle::Plain, self,
-                                        "continueButtonClicked:")});
-        objc::send(self, "updateContinueButton");
-        return ns::Value();
-      },
-      &updateActionsToolbarItemsOriginal);
-  hook(kController, "cancelButtonClicked:", thenClearSelection(&cancelOriginal), &cancelOriginal);
-  hook(kController, "actionButtonClicked:", thenClearSelection(&actionOriginal), &actionOriginal);
-
-  add(kController, "updateContinueButton", [](const id& self, std::string_view, const Args&) {
-    if (vexlo_state::selectionMode() == vexlo_state::kOff) return ns::Value();
+  hook(kController, "viewDidDisappear:", [](const Original& original, const id&, bool) {
+    ns::Value result = original();
+    if (isVexloEnabledMessages()) {
+      vexlo_state::withSelection([](vexlo_state::Selection& s) {
+        s.shouldUpdateNavBar = false;
+        if (s.selctionMode == vexlo_state::kOff) s.deSelectedItems = {};
+      });
+      if (!vexloButtons().empty()) vexloButtons().front()->setTag(kBackTag);
+    }
+    return result;
+  });
+  hook(kController, "viewWillAppear:", [](const Original& original, const id& self, bool) {
+    ns::Value result = original();
+    if (isVexloEnabledMessages()) objc::send(self, "initializeVexloButtons");
+    return result;
+  });
+  hook(kController, "updateNavigationButtons", updateNavigationButtons);
+  hook(kController, "_updateActionsToolbarItems", [](const Original& original, const id& self) {
+    if (!isVexloEnabledMessages() || !objc::sendBool(self, "isEditing") ||
+        !vexlo_state::selectionModeIsOn())
+      return original();
     auto toolbar = objc::sendAs<uikit::UIToolbar>(self, "_actionsToolbar");
     if (!toolbar) return ns::Value();
-    const bool enabled = vexlo_selection::continueEnabled();
-    for (const auto& item : toolbar->items()) item->setEnabled(enabled);
+    toolbar->setItems(
+        {UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::FlexibleSpace, nullptr, ""),
+         UIBarButtonItem::withTitle("Continue", uikit::UIBarButtonItemStyle::Plain, self,
+                                    "continueButtonClicked:")});
+    objc::send(self, "updateContinueButton");
     return ns::Value();
   });
-  add(kController, "updateSelectButtonStatus", [](const id& self, std::string_view, const Args&) {
+  hook(kController, "cancelButtonClicked:", thenClearSelection);
+  hook(kController, "actionButtonClicked:", thenClearSelection);
+
+  add(kController, "updateContinueButton", [](const id& self) {
+    if (vexlo_state::selectionMode() == vexlo_state::kOff) return;
+    auto toolbar = objc::sendAs<uikit::UIToolbar>(self, "_actionsToolbar");
+    if (!toolbar) return;
+    const bool enabled = vexlo_selection::continueEnabled();
+    for (const auto& item : toolbar->items()) item->setEnabled(enabled);
+  });
+  add(kController, "updateSelectButtonStatus", [](const id& self) {
     auto item = navigationItemOf(self);
-    if (!item || vexlo_state::selectionMode() == vexlo_state::kOff) return ns::Value();
+    if (!item || vexlo_state::selectionMode() == vexlo_state::kOff) return;
     const std::string picture = vexlo_selection::toggleImageName(
         vexlo_transcript::transcriptOf(self), objc::sendObject(self, "conversation"));
     showAsSelectItem(item->leftBarButtonItem(), picture == "check");
-    return ns::Value();
   });
-  add(kController, "clearSelection", [](const id&, std::string_view, const Args&) {
+  add(kController, "clearSelection", [](const id&) {
     vexlo_state::withSelection([](vexlo_state::Selection& s) { vexlo_state::clear(s); });
-    return ns::Value();
   });
-  add(kController, "continueButtonClicked:", [](const id& self, std::string_view, const Args&) {
+  add(kController, "continueButtonClicked:", [](const id& self, const id& /*sender*/) {
     vexlo_export::continueButtonClicked(self, true);
-    return ns::Value();
   });
   // The left item picks the mode it names: everything (the whole conversation minus what is
   // unticked later) or nothing (only what is ticked later).
-  add(kController,
-      "selectAllButtonClicked:", [](const id& self, std::string_view, const Args& args) {
-        const id transcript = vexlo_transcript::transcriptOf(self);
-        vexlo_selection::selectAll(transcript);
-        vexlo_selection::reload(transcript);
-        showAsSelectItem(objc::as<UIBarButtonItem>(args.empty() ? ns::Value() : args[0]), true);
-        objc::send(self, "updateContinueButton");
-        return ns::Value();
-      });
-  add(kController,
-      "deSelectAllButtonClicked:", [](const id& self, std::string_view, const Args& args) {
-        vexlo_selection::deselectAll();
-        vexlo_selection::reload(vexlo_transcript::transcriptOf(self));
-        showAsSelectItem(objc::as<UIBarButtonItem>(args.empty() ? ns::Value() : args[0]), false);
-        objc::send(self, "updateContinueButton");
-        return ns::Value();
-      });
-  add(kController, "backButtonClicked:", [](const id& self, std::string_view, const Args& args) {
-    auto item = objc::as<UIBarButtonItem>(args.empty() ? ns::Value() : args[0]);
+  add(kController, "selectAllButtonClicked:", [](const id& self, const id& sender) {
+    const id transcript = vexlo_transcript::transcriptOf(self);
+    vexlo_selection::selectAll(transcript);
+    vexlo_selection::reload(transcript);
+    showAsSelectItem(objc::as<UIBarButtonItem>(sender), true);
+    objc::send(self, "updateContinueButton");
+  });
+  add(kController, "deSelectAllButtonClicked:", [](const id& self, const id& sender) {
+    vexlo_selection::deselectAll();
+    vexlo_selection::reload(vexlo_transcript::transcriptOf(self));
+    showAsSelectItem(objc::as<UIBarButtonItem>(sender), false);
+    objc::send(self, "updateContinueButton");
+  });
+  add(kController, "backButtonClicked:", [](const id& self, const id& sender) {
+    auto item = objc::as<UIBarButtonItem>(sender);
     if (!item || item->tag() != kBackTag) {
-      objc::send(self, "cancelButtonClicked:", args);
-      return ns::Value();
+      objc::send(self, "cancelButtonClicked:", {objc::box(sender)});
+      return;
     }
     objc::send(self, "clearSelection");
     if (auto navigationItem = navigationItemOf(self)) navigationItem->setLeftBarButtonItems({});
@@ -350,29 +298,23 @@ void installLegacyTranscriptHooks() {
       if (objc::id outer = objc::sendObject(navigation, "navigationController")) navigation = outer;
     }
     objc::send(navigation, "popToRootViewControllerAnimated:", {true});
-    return ns::Value();
   });
   add(kController, "vexloButtonAction:", presentSheet);
   add(kController,
-      "actionSheet:clickedButtonAtIndex:", [](const id& self, std::string_view, const Args& args) {
-        auto sheet = objc::as<uikit::UIView>(args.empty() ? ns::Value() : args[0]);
-        if (!sheet || sheet->tag() != kSheetTag || args.size() < 2) return ns::Value();
-        const int64_t index = args[1].integerValue();
+      "actionSheet:clickedButtonAtIndex:", [](const id& self, const id& sender, int64_t index) {
+        auto sheet = objc::as<uikit::UIView>(sender);
+        if (!sheet || sheet->tag() != kSheetTag) return;
         if (index == 0 || index == 1) {
           objc::send(self, "setEditingMode:all:", {!objc::sendBool(self, "isEditing"), index == 0});
         }
-        return ns::Value();
       });
   add(kController, "setEditingMode:all:", setEditingMode);
-  add(kController, "updateNaviagtionBarButtonItems",
-      [](const id& self, std::string_view, const Args&) {
-        if (auto navigation = navigationOf(self))
-          navigation->setToolbarHidden(!objc::sendBool(self, "isEditing"), false);
-        return ns::Value();
-      });
-  hook(kController,
-       "transcriptCollectionViewController:didSelectItemAtIndexPath:", ticking(&didSelectOriginal),
-       &didSelectOriginal);
+  add(kController, "updateNaviagtionBarButtonItems", [](const id& self) {
+    if (auto navigation = navigationOf(self))
+      navigation->setToolbarHidden(!objc::sendBool(self, "isEditing"), false);
+  });
+  hook(kController, "transcriptCollectionViewController:didSelectItemAtIndexPath:",
+       vexlo_selection::tickInSelectionMode);
   hook(kController, "transcriptCollectionViewController:didDeselectItemAtIndexPath:",
-       ticking(&didDeselectOriginal), &didDeselectOriginal);
+       vexlo_selection::tickInSelectionMode);
 }

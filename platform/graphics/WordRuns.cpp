@@ -115,6 +115,7 @@ struct FontWords {
   int spaceWidth = 0;               // kerned against "x"
   unsigned long endSpaceGlyph = 0;  // a space that ends a run: unkerned
   int endSpaceWidth = 0;
+  int digitsStandAlone = -1;                          // unknown, no, yes: see numberFromDigits
   std::unordered_map<std::string, ShapedWord> words;  // by spaces around (one byte) and word
 };
 
@@ -252,18 +253,77 @@ FontWords& fontWords(PangoContext* context, const UIFont& font) {
   return it->second;
 }
 
+bool isNumber(std::string_view word) {
+  return word.size() > 1 && std::all_of(word.begin(), word.end(), isDigit);
+}
+
+const ShapedWord& shapedWord(PangoContext* context, const UIFont& font, FontWords& words,
+                             std::string_view word, bool spaceBefore, bool spaceAfter);
+
+// A number put together from its digits, each shaped once, when the font shapes digits side by
+// side as it shapes them alone (every pair of digits is checked once per font): page numbers and
+// other numbers are all different words, and shaping each whole would cost a pango layout. The
+// spaces around kern with the first and the last digit only. Unusable otherwise.
+ShapedWord numberFromDigits(PangoContext* context, const UIFont& font, FontWords& words,
+                            std::string_view number, bool spaceBefore, bool spaceAfter) {
+  if (words.digitsStandAlone < 0) {
+    words.digitsStandAlone = 1;
+    for (char a = '0'; a <= '9' && words.digitsStandAlone == 1; ++a) {
+      const ShapedWord first =
+          shapedWord(context, font, words, std::string_view(&a, 1), false, false);
+      for (char b = '0'; b <= '9' && words.digitsStandAlone == 1; ++b) {
+        const ShapedWord& second =
+            shapedWord(context, font, words, std::string_view(&b, 1), false, false);
+        const char pair[] = {a, b};
+        const ShapedWord both = shape(context, font, std::string_view(pair, 2), words.font.get());
+        const bool same = first.usable && second.usable && both.usable &&
+                          first.glyphs.size() == 1 && second.glyphs.size() == 1 &&
+                          both.glyphs.size() == 2 &&
+                          both.glyphs[0].index == first.glyphs[0].index &&
+                          both.glyphs[0].x == first.glyphs[0].x &&
+                          both.glyphs[1].index == second.glyphs[0].index &&
+                          both.glyphs[1].x == first.width + second.glyphs[0].x &&
+                          both.width == first.width + second.width;
+        if (!same) words.digitsStandAlone = 0;
+      }
+    }
+  }
+  ShapedWord result;
+  if (words.digitsStandAlone != 1) return result;
+  result.usable = true;
+  for (size_t i = 0; i < number.size() && result.usable; ++i) {
+    const bool firstDigit = i == 0, lastDigit = i + 1 == number.size();
+    // A copy: shaping the next digit may empty the cache.
+    const ShapedWord digit = shapedWord(context, font, words, number.substr(i, 1),
+                                        firstDigit && spaceBefore, lastDigit && spaceAfter);
+    result.usable = digit.usable && !digit.colour;
+    if (firstDigit) {
+      result.spaceGlyph = digit.spaceGlyph;
+      result.spaceWidth = digit.spaceWidth;
+    }
+    for (const ShapedGlyph& g : digit.glyphs)
+      result.glyphs.push_back({g.index, result.width + g.x, g.bytes});
+    result.width += digit.width;
+  }
+  return result;
+}
+
 const ShapedWord& shapedWord(PangoContext* context, const UIFont& font, FontWords& words,
                              std::string_view word, bool spaceBefore, bool spaceAfter) {
   std::string key(1, static_cast<char>('0' + (spaceBefore ? 2 : 0) + (spaceAfter ? 1 : 0)));
   key += word;
   auto it = words.words.find(key);
   if (it != words.words.end()) return it->second;
-  if (words.words.size() >= kMaxWordsPerFont) words.words.clear();
-  std::string text = (spaceBefore ? " " : "") + std::string(word) + (spaceAfter ? " " : "");
-  ShapedWord shaped =
-      shape(context, font, text, words.font.get(), nullptr, spaceBefore, spaceAfter);
+  ShapedWord shaped;
+  if (isNumber(word))
+    shaped = numberFromDigits(context, font, words, word, spaceBefore, spaceAfter);
+  if (!shaped.usable) {
+    std::string text = (spaceBefore ? " " : "") + std::string(word) + (spaceAfter ? " " : "");
+    shaped = shape(context, font, text, words.font.get(), nullptr, spaceBefore, spaceAfter);
+  }
   if (!shaped.usable && isLoneEmoji(word))
     shaped = shapeColourEmoji(context, font, words, word, spaceBefore);
+  if (words.words.size() >= kMaxWordsPerFont) words.words.clear();
   return words.words.emplace(std::move(key), std::move(shaped)).first->second;
 }
 

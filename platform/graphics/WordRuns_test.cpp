@@ -14,7 +14,8 @@ namespace {
 
 // Words chosen for kerning pairs (AV, To, Wa, LT, y., r,), apostrophes, digits and marks, the
 // pieces of report dates and sender names (dates and times, phone numbers, addresses), ligatures
-// (ffi, ff, fl, fi) and endings of questions and exclamations.
+// (ffi, ff, fl, fi), endings of questions and exclamations, and numbers (page numbers), which
+// are put together from their digits.
 const char* const kWords[] = {"AVATAR",
                               "To",
                               "Wave",
@@ -58,7 +59,11 @@ const char* const kWords[] = {"AVATAR",
                               "really?!",
                               "no!!",
                               "so...",
-                              "em'"};
+                              "em'",
+                              "2024",
+                              "17",
+                              "1234567890",
+                              "404"};
 
 // Emoji, which only some of the fonts have; in the others they come from a fallback font.
 const char* const kEmoji[] = {"\xF0\x9F\x98\x8A", "\xF0\x9F\x98\x80", "\xF0\x9F\x8E\x89"};

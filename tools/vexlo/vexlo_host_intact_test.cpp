@@ -142,6 +142,38 @@ TEST_F(HostIntactTest, SwitchingMessagesOffMidSelectionGivesTheHostItsBarBack) {
   }
 }
 
+// Before 10 the switch also closes a report screen opened over the conversation.
+TEST_F(HostIntactTest, SwitchingMessagesOffClosesAnOpenReportScreenBefore10) {
+  const char* version = "9.3";
+  writeFixtureDevice(version, true);
+  tweakInMessages(false);
+  auto alone = run(version, kOpen + "screen --json\n");
+  ASSERT_EQ(alone.size(), 1u);
+  tweakInMessages(true);
+
+  auto messages = AppDriver::start(
+      {VEXLO_COMMAND, "app", "messages", "--device", device.string(), "--system-version", version});
+  ASSERT_TRUE(messages);
+  ASSERT_TRUE(messages->send(kOpen + "tap Action\ntap Select All\ntap Continue\nscreen --json\n"));
+  auto report = messages->nextScreen();
+  ASSERT_TRUE(report);
+  ASSERT_EQ((*report)["navigation"]["title"], "Generate Report") << report->dump(1);
+
+  Outcome off = vexlo({"settings", "set", "messages", "off"});
+  ASSERT_EQ(off.status, 0) << off.err;
+  // The switch reaches the app by a notification: look until the report screen is gone.
+  std::optional<nlohmann::json> shown;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    ASSERT_TRUE(messages->send("wait\nscreen --json\n"));
+    shown = messages->nextScreen();
+    ASSERT_TRUE(shown);
+    if ((*shown)["navigation"]["title"] != "Generate Report") break;
+  }
+  EXPECT_EQ(*shown, alone[0]) << "switched off:\n" << shown->dump(1);
+  EXPECT_EQ(messages->finish(), 0);
+}
+
 TEST_F(HostIntactTest, TheTweaksBackReturnsToTheConversationListOnEverySystem) {
   for (const char* version : {"7.1", "8.0", "9.3"}) {
     SCOPED_TRACE(version);

@@ -63,11 +63,13 @@ class PDFReportTest : public ::testing::Test {
     std::unique_ptr<PDFDocument> document;
   };
 
-  Result generate(ns::Array records, ns::Value columns = ns::Array{"Name", "Text", "Date"},
+  Result generate(ns::Array records, std::vector<std::string> columns = {"Name", "Text", "Date"},
                   std::string name = "Chat") {
-    ns::Dictionary request{
-        {"FILE_FORMAT", 1}, {"RECORDS", std::move(records)}, {"FILE_NAME", std::move(name)}};
-    if (!columns.isNull()) request.set("COLUMNS", std::move(columns));
+    ReportRequest request;
+    request.fileFormat = FileFormat::PDF;
+    request.records = std::move(records);
+    request.fileName = std::move(name);
+    request.columns = std::move(columns);
     Result r;
     VXReportsGenerator::sharedInstance().generateReport(
         request, [&](const std::string& p) { r.path = p; },
@@ -168,7 +170,7 @@ TEST_F(PDFReportTest, EmptyReportHasTheHeaderBlockAndNoPageNumber) {
 // first row starts right below it.
 TEST_F(PDFReportTest, WithoutColumnsNoHeadingsAreDrawn) {
   Result withColumns = generate({message("Ann", "first")});
-  Result without = generate({message("Ann", "first")}, ns::Value(), "Bare");
+  Result without = generate({message("Ann", "first")}, {}, "Bare");
   ASSERT_TRUE(withColumns.document && without.document);
   auto a = words(*withColumns.document, 0), b = words(*without.document, 0);
   EXPECT_TRUE(find(a, "Text"));
@@ -685,7 +687,7 @@ TEST_F(PDFReportTest, AFailedWriteKeepsTheEarlierReport) {
 
 TEST_F(PDFReportTest, RefusesWhatItCannotWrite) {
   auto& generator = VXReportsGenerator::sharedInstance();
-  const std::string folder = VexloUtils::defaultLocation(0);
+  const std::string folder = VexloUtils::defaultLocation(AppType::Messages);
   ns::FileManager::defaultManager().createDirectory(folder);
   auto invalid = generator.generatePDFReport(folder + "/a.pdf", ns::Value("Name,Text,Date"),
                                              ns::Array{"Name"}, ns::Array{});

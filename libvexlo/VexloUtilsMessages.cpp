@@ -529,9 +529,9 @@ void allMessagesForConversation(const ck::CKConversation& conversation,
 
 std::shared_ptr<VXRecordSource> messageRecordSource(
     std::shared_ptr<const ck::CKConversation> conversation, std::vector<std::string> excludedGuids,
-    int64_t order) {
+    SortOrder order) {
   return std::make_shared<ConversationSource>(std::move(conversation), std::move(excludedGuids),
-                                              order);
+                                              VXSortOrderCode(order));
 }
 
 }  // namespace VexloUtils

@@ -447,7 +447,7 @@ TEST_F(MessagesTest, ACorruptPageGivesNoRecordsAndAFailingSource) {
   EXPECT_EQ(r.calls, 1);
   EXPECT_TRUE(r.records.empty());
 
-  auto source = VexloUtils::messageRecordSource(conversation, {}, 0);
+  auto source = VexloUtils::messageRecordSource(conversation, {}, SortOrder::OldestFirst);
   ns::Error error;
   EXPECT_FALSE(source->forEachRecord([](const ns::Dictionary&) { return true; }, &error));
   EXPECT_EQ(error.code, VexloUtils::kMessageDatabaseError);

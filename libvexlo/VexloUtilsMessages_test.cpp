@@ -163,7 +163,7 @@ TEST_F(MessagesTest, SendersByName) {
   // thread steps the statement: the same names and labels.
   std::vector<std::string> names, labels;
   ns::Error error;
-  ASSERT_TRUE(VexloUtils::messageRecordSource(conversation, {}, 0)
+  ASSERT_TRUE(VexloUtils::messageRecordSource(conversation, {}, SortOrder::OldestFirst)
                   ->forEachRecord(
                       [&](const ns::Dictionary& record) {
                         const ns::Value* name = record.get("Name");

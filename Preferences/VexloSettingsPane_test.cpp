@@ -278,11 +278,13 @@ TEST_F(PaneTest, EveryPageShowsWhatTheAppReadsWhetherAKeyIsStoredOrMissing) {
         std::dynamic_pointer_cast<VXMessagesSettingsController>(navigation->topViewController());
     ASSERT_TRUE(messages);
     EXPECT_EQ(shownTitle(*messages, "FileFormat"), c.format);
-    EXPECT_EQ(shownTitle(*messages, "FileFormat"),
-              titleOfReadValue(*messages, "FileFormat", app.msgDefaultFileFormat()));
+    EXPECT_EQ(
+        shownTitle(*messages, "FileFormat"),
+        titleOfReadValue(*messages, "FileFormat", VXFileFormatCode(app.msgDefaultFileFormat())));
     EXPECT_EQ(shownTitle(*messages, "DateOrder"), c.order);
-    EXPECT_EQ(shownTitle(*messages, "DateOrder"),
-              titleOfReadValue(*messages, "DateOrder", app.msgDefaultDateSortOrder()));
+    EXPECT_EQ(
+        shownTitle(*messages, "DateOrder"),
+        titleOfReadValue(*messages, "DateOrder", VXSortOrderCode(app.msgDefaultDateSortOrder())));
   }
 }
 

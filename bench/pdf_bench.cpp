@@ -70,10 +70,8 @@ ns::Array makeRecords(int64_t count, const std::vector<std::string>& attachments
 }
 
 void run(benchmark::State& state, int64_t count, const std::vector<std::string>& attachments) {
-  ns::Dictionary request{{"FILE_FORMAT", 1},
-                         {"COLUMNS", ns::Array{"Name", "Text", "Date"}},
-                         {"RECORDS", makeRecords(count, attachments)},
-                         {"FILE_NAME", "Bench"}};
+  const ReportRequest request =
+      VXMessagesReportRequest(FileFormat::PDF, makeRecords(count, attachments), "Bench");
   auto previous = ns::log::setSink([](std::string_view) {});
   const long before = peakResidentKB();
   std::string path;

@@ -32,14 +32,11 @@ ns::Array makeRecords(int64_t count) {
   return records;
 }
 
-void generate(benchmark::State& state, int64_t format) {
+void generate(benchmark::State& state, FileFormat format) {
   device::TemporaryDevice device;
   auto previous = ns::log::setSink([](std::string_view) {});
   const int64_t count = state.range(0);
-  ns::Dictionary request{{"FILE_FORMAT", format},
-                         {"COLUMNS", ns::Array{"Name", "Text", "Date"}},
-                         {"RECORDS", makeRecords(count)},
-                         {"FILE_NAME", "Bench"}};
+  const ReportRequest request = VXMessagesReportRequest(format, makeRecords(count), "Bench");
   const long before = peakResidentKB();
   std::string path;
   for (auto _ : state) {
@@ -54,8 +51,8 @@ void generate(benchmark::State& state, int64_t format) {
   ns::log::setSink(previous);
 }
 
-void BM_TextReport(benchmark::State& state) { generate(state, 2); }
-void BM_CSVReport(benchmark::State& state) { generate(state, 0); }
+void BM_TextReport(benchmark::State& state) { generate(state, FileFormat::Text); }
+void BM_CSVReport(benchmark::State& state) { generate(state, FileFormat::CSV); }
 
 BENCHMARK(BM_TextReport)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CSVReport)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -3,9 +3,9 @@
 #
 # Builds the folder's *.cpp files (except *_test.cpp) into a shared library <target> (a static one
 # with STATIC), and its *_test.cpp files into one GoogleTest executable <target>_tests registered
-# with CTest. TEST_LABELS gives its tests one label ("threads": ThreadSanitizer runs them; the
-# discovery writes a list of labels unquoted, so only one reaches CTest). TEST_FIXTURES names the
-# CTest fixtures its tests require.
+# with CTest. TEST_LABELS gives its tests one label ("threads": ThreadSanitizer runs them and the
+# `threaded_tests` target builds them; the discovery writes a list of labels unquoted, so only one
+# reaches CTest). TEST_FIXTURES names the CTest fixtures its tests require.
 function(vx_layer)
   cmake_parse_arguments(VX "STATIC" "NAME;TEST_LABELS" "LIBS;TEST_LIBS;TEST_FIXTURES;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -38,6 +38,13 @@ function(vx_layer)
     set(properties "")
     if(VX_TEST_LABELS)
       list(APPEND properties LABELS ${VX_TEST_LABELS})
+    endif()
+    if(VX_TEST_LABELS STREQUAL "threads")
+      # What the ThreadSanitizer run builds: the threaded tests and what they start.
+      if(NOT TARGET threaded_tests)
+        add_custom_target(threaded_tests)
+      endif()
+      add_dependencies(threaded_tests ${VX_NAME}_tests)
     endif()
     if(VX_TEST_FIXTURES)
       # One fixture per test, for the same reason as the labels.

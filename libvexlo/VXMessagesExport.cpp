@@ -29,13 +29,11 @@ std::string VXReportBaseName(const std::string& conversationName,
   return "Messages";
 }
 
-ns::Dictionary VXMessagesReportRequest(const ns::Value& records, const std::string& baseName) {
-  const int64_t fileFormat = VexloUtils::defaultFileFormat();
-  return ns::Dictionary{{"FILE_FORMAT", fileFormat},
-                        {"APP_TYPE", static_cast<int64_t>(0)},
-                        {"COLUMNS", ns::Array{"Name", "Text", "Date"}},
-                        {"RECORDS", records},
-                        {"FILE_NAME", VexloUtils::defaultFileName(baseName, 0, fileFormat)}};
+ReportRequest VXHandOffReportRequest(ns::Value records, const std::string& baseName) {
+  const FileFormat fileFormat = VexloUtils::defaultFileFormat();
+  return VXMessagesReportRequest(
+      fileFormat, std::move(records),
+      VexloUtils::defaultFileName(baseName, AppType::Messages, fileFormat));
 }
 
 std::optional<VXGatheredReport> VXGatherConversation(
@@ -44,7 +42,7 @@ std::optional<VXGatheredReport> VXGatherConversation(
   auto survey = VexloUtils::surveyConversation(conversation, excludedGuids);
   if (!survey || survey->records->recordCount() == 0) return std::nullopt;
   return VXGatheredReport{
-      VXMessagesReportRequest(ns::Value(std::shared_ptr<ns::Object>(survey->records)), baseName),
+      VXHandOffReportRequest(ns::Value(std::shared_ptr<ns::Object>(survey->records)), baseName),
       survey->hasAttachments, survey->hasMultiMediaAttachments};
 }
 
@@ -54,6 +52,6 @@ std::shared_ptr<VXReportGenerationViewController> VXMessagesReportScreen(
   screen->setHasAttachments(gathered.hasAttachments);
   screen->setHasMultiMediaAttachments(gathered.hasMultiMediaAttachments);
   screen->setSelectedRecords(gathered.request);
-  screen->setAppType(0);
+  screen->setAppType(AppType::Messages);
   return screen;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "libvexlo/VXReportRequest.h"
 #include "platform/chatkit/CKConversation.h"
 #include "platform/foundation/Value.h"
 
@@ -19,20 +20,20 @@ class VXReportGenerationViewController;
 std::string VXReportBaseName(const std::string& conversationName,
                              const std::string& chatIdentifier);
 
-// The request the Messages integration builds: "FILE_FORMAT" (the Messages default format),
-// "APP_TYPE" 0, "COLUMNS" "Name", "Text", "Date", "RECORDS", and "FILE_NAME", a base name free in
-// the report folder. Reads the report folder: call it off the main thread when it may be slow.
-ns::Dictionary VXMessagesReportRequest(const ns::Value& records, const std::string& baseName);
+// The request the Messages integration hands the report screen (VXMessagesReportRequest) in the
+// Messages default format of the settings, named after the base name made free in the report
+// folder. Reads the report folder: call it off the main thread when it may be slow.
+ReportRequest VXHandOffReportRequest(ns::Value records, const std::string& baseName);
 
 // A request with what the report screen must know about its attachments.
 struct VXGatheredReport {
-  ns::Dictionary request;
+  ReportRequest request;
   bool hasAttachments = false;
   bool hasMultiMediaAttachments = false;
 };
 
 // The select-all road: the whole conversation in the message database, minus the excluded
-// message GUIDs, counted; its "RECORDS" is a counted source that reads the records when the report
+// message GUIDs, counted; its records are a counted source that reads the records when the report
 // is written (VXReportsRecordSource.h), not an array of them. Nothing when the database gives no
 // records or cannot be read. Blocks: run it on a background queue.
 std::optional<VXGatheredReport> VXGatherConversation(

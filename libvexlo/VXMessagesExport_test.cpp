@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "libvexlo/VexloSettings.h"
+#include "libvexlo/VexloUtilsFiles.h"
 #include "platform/device/TemporaryDevice.h"
+#include "platform/foundation/FileManager.h"
 
 namespace {
 
@@ -25,16 +28,20 @@ TEST(VXMessagesExport, AConversationNameBecomesASafeReportName) {
   }
 }
 
-TEST(VXMessagesExport, TheRequestHasTheFiveEntriesAndAFreeName) {
+TEST(VXMessagesExport, TheHandOffTakesTheSettingsFormatAndAFreeName) {
   device::TemporaryDevice device{{device::kMessages, "13.0", std::nullopt, 2.0}};
+  VexloSettings::sharedSettings().setMsgDefaultFileFormat(FileFormat::Text);
+  ns::FileManager::defaultManager().createDirectory(VexloUtils::defaultLocation(AppType::Messages));
+  ns::FileManager::defaultManager().writeAtomically(
+      VexloUtils::defaultLocation(AppType::Messages) + "/Ann.txt", "earlier");
   const ns::Array records{ns::Dictionary{{"Name", "Ann"}, {"Text", "Hi"}, {"Date", ns::Date{1}}}};
-  ns::Dictionary request = VXMessagesReportRequest(records, "Ann");
-  EXPECT_EQ(request.keys(), (std::vector<std::string>{"FILE_FORMAT", "APP_TYPE", "COLUMNS",
-                                                      "RECORDS", "FILE_NAME"}));
-  EXPECT_EQ(request["APP_TYPE"], ns::Value(0));
-  EXPECT_EQ(request["COLUMNS"], ns::Value(ns::Array{"Name", "Text", "Date"}));
-  EXPECT_EQ(request["RECORDS"], ns::Value(records));
-  EXPECT_EQ(request["FILE_NAME"], ns::Value("Ann"));
+  const ReportRequest request = VXHandOffReportRequest(records, "Ann");
+  EXPECT_EQ(request.fileFormat, FileFormat::Text);
+  EXPECT_EQ(request.appType, AppType::Messages);
+  EXPECT_EQ(request.columns, (std::vector<std::string>{"Name", "Text", "Date"}));
+  EXPECT_EQ(request.records, ns::Value(records));
+  EXPECT_EQ(request.fileName, "Ann - 1");
+  EXPECT_FALSE(request.lineFormat);
 }
 
 TEST(VXMessagesExport, AMissingMessageDatabaseGathersNothing) {

@@ -53,7 +53,7 @@ const ns::Array* VXReportGenerationViewController::reportsInSection(int64_t sect
 void VXReportGenerationViewController::loadPreviousReports() {
   const uint64_t load = ++loadGeneration_;
   objc::Weak<VXReportGenerationViewController> weak(me());
-  dispatch::globalQueue().async([weak, load, appType = appType_] {
+  dispatch::globalQueue().async([weak, load, appType = appType()] {
     ns::Dictionary loaded;
     for (const auto& [type, byExtension] : VexloUtils::allAppSpecificGeneratedReports(appType)) {
       const ns::Dictionary* lists = byExtension.dictionary();
@@ -178,9 +178,9 @@ void VXReportGenerationViewController::definePreviousReportsMethods(objc::Class*
               [screenOf](const id& self, std::string_view, const Args&) {
                 auto screen = screenOf(self);
                 if (!screen || !screen->previewFilePath_) return ns::Value();
-                // The report folder of type 0, where every report of the screen lies.
-                return ns::Value(ns::appendingPathComponent(VexloUtils::defaultLocation(0),
-                                                            *screen->previewFilePath_));
+                // The Messages report folder, where every report of the screen lies.
+                return ns::Value(ns::appendingPathComponent(
+                    VexloUtils::defaultLocation(AppType::Messages), *screen->previewFilePath_));
               });
   cls->define("previewControllerDidDismiss:",
               [screenOf](const id& self, std::string_view, const Args&) {

@@ -24,12 +24,6 @@ using VXReportScreen::localized;
 
 namespace {
 
-std::string nameIn(const ns::Dictionary& request) {
-  const ns::Value& name = request["FILE_NAME"];
-  if (name.string()) return *name.string();
-  return name.isNumber() ? name.description() : "";
-}
-
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -52,27 +46,27 @@ void VXReportGenerationViewController::generateReport(bool replace) {
 std::string VXReportGenerationViewController::targetFileName() const {
   // The name the report will be written under: a name that already ends in the format's
   // extension does not get it twice.
-  return VexloUtils::reportFileName(nameIn(request_), fileFormat_);
+  return VexloUtils::reportFileName(request_.fileName.value_or(""), request_.fileFormat);
 }
 
 void VXReportGenerationViewController::checkAndGenerate() {
   if (generating_) return;
   // The typed name becomes a file name: it must stay inside the report folder.
-  const std::string name = VXTrimmedReportName(nameIn(request_));
+  const std::string name = VXTrimmedReportName(request_.fileName.value_or(""));
   if (auto problem = VXReportNameProblem(name)) {
     showError(localized(*problem));
     return;
   }
-  request_.set("FILE_NAME", name);
+  request_.fileName = name;
   if (nameField_) nameField_->setText(name);
 
   if (!hasAttachments_) {
     continueAfterWarning();
     return;
   }
-  const std::string extension = upper(VXFileExtensionForFormat(fileFormat_));
+  const std::string extension = upper(VXFileExtensionForFormat(request_.fileFormat));
   std::string warning;
-  if (fileFormat_ == VXFileFormatPDF) {
+  if (request_.fileFormat == FileFormat::PDF) {
     if (hasMultiMediaAttachments_) {
       warning = ns::stringWithFormat(
           localized("Your selection may contains audio/video files, which cannot be imported to "
@@ -98,7 +92,7 @@ void VXReportGenerationViewController::checkAndGenerate() {
 void VXReportGenerationViewController::continueAfterWarning() {
   const std::string fileName = targetFileName();
   VXLogInfo("Checking file '%@' exists or not.", fileName);
-  if (!VexloUtils::isFileAlreadyExists(fileName, appType_)) {
+  if (!VexloUtils::isFileAlreadyExists(fileName, request_.appType)) {
     generateReport(false);
   } else {
     askToReplace(fileName);
@@ -140,15 +134,15 @@ void VXReportGenerationViewController::startGeneration(bool replace) {
 
   // The generation works on its own copy of the request; the screen may change its own
   // meanwhile. The block keeps the screen until the outcome is stored.
-  ns::Dictionary request = request_;
-  const std::string name = nameIn(request);
-  const bool newestFirst = sortDesc_;
-  dispatch::globalQueue().async([screen = me(), request, name, newestFirst, replace]() mutable {
-    if (const ns::Array* records = request["RECORDS"].array()) {
-      request.set("RECORDS", VXRecordsInDateOrder(*records, newestFirst));
-    } else if (auto counted = request["RECORDS"].objectAs<VXCountedRecordSource>()) {
-      request.set("RECORDS",
-                  ns::Value(std::shared_ptr<ns::Object>(counted->inDateOrder(newestFirst))));
+  ReportRequest request = request_;
+  const std::string name = request.fileName.value_or("");
+  const SortOrder order = sortOrder_;
+  dispatch::globalQueue().async([screen = me(), request, name, order, replace]() mutable {
+    if (const ns::Array* records = request.records.array()) {
+      request.records = VXRecordsInDateOrder(*records, order);
+    } else if (auto counted = request.records.objectAs<VXCountedRecordSource>()) {
+      request.records = ns::Value(
+          std::shared_ptr<ns::Object>(counted->inDateOrder(order == SortOrder::NewestFirst)));
     }
     std::optional<std::string> path;
     std::optional<ns::Error> error;
@@ -183,8 +177,8 @@ void VXReportGenerationViewController::generationEnded(const std::string& genera
   VexloUtils::hideHud();
   VXLogInfo("Report save to %@", *path);
   reports_ = ns::Dictionary{};
-  request_.set("FILE_NAME", VexloUtils::defaultFileName(VXNextReportBaseName(generatedName),
-                                                        appType_, fileFormat_));
+  request_.fileName = VexloUtils::defaultFileName(VXNextReportBaseName(generatedName),
+                                                  request_.appType, request_.fileFormat);
   reloadTable();
   loadPreviousReports();
 }
@@ -199,7 +193,7 @@ void VXReportGenerationViewController::removeFile(
     VXLogError("Error while deleting file %@. Error: %@", fileName, error->localizedDescription());
   } else {
     const std::string path =
-        ns::appendingPathComponent(VexloUtils::defaultLocation(appType_), fileName);
+        ns::appendingPathComponent(VexloUtils::defaultLocation(request_.appType), fileName);
     ns::Error failure;
     if (!ns::FileManager::defaultManager().removeItem(path, &failure)) {
       error = failure;

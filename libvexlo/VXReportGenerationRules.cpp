@@ -49,8 +49,9 @@ std::string VXNextReportBaseName(const std::string& name) {
   return base;
 }
 
-ns::Array VXRecordsInDateOrder(const ns::Array& records, bool newestFirst) {
+ns::Array VXRecordsInDateOrder(const ns::Array& records, SortOrder sortOrder) {
   if (records.size() < 2) return records;
+  const bool newestFirst = sortOrder == SortOrder::NewestFirst;
   std::vector<ns::Date> dates;
   dates.reserve(records.size());
   for (const ns::Value& record : records) {

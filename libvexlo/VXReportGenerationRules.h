@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "libvexlo/VXReportRequest.h"
 #include "platform/foundation/Value.h"
 
 // The name with white space trimmed from both ends.
@@ -20,9 +21,9 @@ std::optional<std::string> VXReportNameProblem(const std::string& name);
 // trimmed.
 std::string VXNextReportBaseName(const std::string& name);
 
-// The records in the order the report wants: newest first when newestFirst, else oldest first.
+// The records in the order the report wants.
 // Records arrive ordered by date one way or the other: when the end records are in the wrong
 // order the array is reversed, else it is handed back unchanged. Records that are not ordered
 // either way are sorted by date (stable) when every record has a date. Without dates (or with
 // fewer than two records) nothing changes.
-ns::Array VXRecordsInDateOrder(const ns::Array& records, bool newestFirst);
+ns::Array VXRecordsInDateOrder(const ns::Array& records, SortOrder order);

@@ -55,8 +55,7 @@ VXReportGenerationViewController::~VXReportGenerationViewController() {
 
 void VXReportGenerationViewController::viewDidLoadNow() {
   setTitle(localized("Generate Report"));
-  fileFormat_ = request_["FILE_FORMAT"].integerValue();
-  sortDesc_ = VexloSettings::sharedSettings().msgDefaultDateSortOrder() != 0;
+  sortOrder_ = VexloSettings::sharedSettings().msgDefaultDateSortOrder();
   generateButton_ = uikit::UIBarButtonItem::withTitle(
       localized("Generate"), uikit::UIBarButtonItemStyle::Plain, self(), "generateReport:");
   navigationItem()->setRightBarButtonItem(generateButton_);
@@ -95,10 +94,8 @@ void VXReportGenerationViewController::stopObservingSettings() {
 }
 
 void VXReportGenerationViewController::settingsChanged() {
-  const int64_t format = VexloUtils::defaultFileFormat();
-  request_.set("FILE_FORMAT", format);
-  fileFormat_ = format;
-  sortDesc_ = VexloSettings::sharedSettings().msgDefaultDateSortOrder() != 0;
+  request_.fileFormat = VexloUtils::defaultFileFormat();
+  sortOrder_ = VexloSettings::sharedSettings().msgDefaultDateSortOrder();
   reloadTable();
 }
 
@@ -136,11 +133,11 @@ std::shared_ptr<uikit::UITableViewCell> VXReportGenerationViewController::cellFo
       case 1:
         cell->textLabel()->setText(localized("Sort By"));
         cell->detailTextLabel()->setText(
-            ns::stringWithFormat("Date, %@", localized(sortDesc_ ? "Desc" : "Asc")));
+            ns::stringWithFormat("Date, %@", localized(sortDesc() ? "Desc" : "Asc")));
         break;
       default:
         cell->textLabel()->setText(localized("File Format"));
-        cell->detailTextLabel()->setText(VXFileFormatName(fileFormat_));
+        cell->detailTextLabel()->setText(VXFileFormatName(request_.fileFormat));
         break;
     }
     return cell;
@@ -176,14 +173,14 @@ std::string VXReportGenerationViewController::headerFor(int64_t section) const {
 
 std::string VXReportGenerationViewController::footerFor(int64_t section) const {
   if (section != 0) return "";
-  const int64_t count = VXRecordCount(request_["RECORDS"]);
+  const int64_t count = VXRecordCount(request_.records);
   return ns::stringWithFormat("%@ %ld %@", localized("You have selected"), count,
                               localized("records."));
 }
 
 void VXReportGenerationViewController::didSelect(int64_t section, int64_t row) {
   if (nameField_) {
-    request_.set("FILE_NAME", nameField_->text());
+    request_.fileName = nameField_->text();
     if (nameField_->isFirstResponder()) nameField_->resignFirstResponder();
   }
   tableView()->deselectRowAtIndexPath({section, row}, true);
@@ -199,8 +196,7 @@ void VXReportGenerationViewController::didSelect(int64_t section, int64_t row) {
 
 void VXReportGenerationViewController::showRequestName() {
   if (!nameField_) return;
-  const ns::Value& name = request_["FILE_NAME"];
-  nameField_->setText(name.string() ? *name.string() : (name.isNumber() ? name.description() : ""));
+  nameField_->setText(request_.fileName.value_or(""));
   nameGiven_ = !nameField_->text().empty();
   updateGenerateButton();
 }
@@ -214,7 +210,7 @@ void VXReportGenerationViewController::reloadTable() {
 void VXReportGenerationViewController::nameFieldChanged() {
   if (!nameField_) return;
   nameGiven_ = !nameField_->text().empty();
-  if (nameGiven_) request_.set("FILE_NAME", nameField_->text());
+  if (nameGiven_) request_.fileName = nameField_->text();
   updateGenerateButton();
 }
 
@@ -236,18 +232,19 @@ void VXReportGenerationViewController::askSortOrder() {
   objc::Weak<VXReportGenerationViewController> weak(me());
   auto sheet = UIAlertController::make("", "", UIAlertControllerStyle::ActionSheet);
   for (bool descending : {false, true}) {
-    sheet->addAction(UIAlertAction::make(localized(descending ? "Descending" : "Ascending"),
-                                         UIAlertActionStyle::Default, [weak, descending](auto&) {
-                                           if (auto screen = weak.get())
-                                             screen->chooseSortOrder(descending);
-                                         }));
+    sheet->addAction(UIAlertAction::make(
+        localized(descending ? "Descending" : "Ascending"), UIAlertActionStyle::Default,
+        [weak, descending](auto&) {
+          if (auto screen = weak.get())
+            screen->chooseSortOrder(descending ? SortOrder::NewestFirst : SortOrder::OldestFirst);
+        }));
   }
   sheet->addAction(UIAlertAction::make(localized("Cancel"), UIAlertActionStyle::Cancel));
   presentViewController(sheet, true);
 }
 
-void VXReportGenerationViewController::chooseSortOrder(bool descending) {
-  sortDesc_ = descending;
+void VXReportGenerationViewController::chooseSortOrder(SortOrder order) {
+  sortOrder_ = order;
   reloadTable();
 }
 
@@ -255,15 +252,14 @@ void VXReportGenerationViewController::askFileFormat() {
   if (!VexloUtils::hasAlertControllers()) {
     auto sheet = std::make_shared<uikit::UIActionSheet>("", self(), localized("Cancel"), "",
                                                         std::vector<std::string>{});
-    for (int64_t format : {VXFileFormatCSV, VXFileFormatPDF, VXFileFormatText})
-      sheet->addButtonWithTitle(VXFileFormatName(format));
+    for (FileFormat format : kVXFileFormats) sheet->addButtonWithTitle(VXFileFormatName(format));
     sheet->setTag(kVXFormatSheetTag);
     sheet->show();
     return;
   }
   objc::Weak<VXReportGenerationViewController> weak(me());
   auto sheet = UIAlertController::make("", "", UIAlertControllerStyle::ActionSheet);
-  for (int64_t format : {VXFileFormatCSV, VXFileFormatPDF, VXFileFormatText}) {
+  for (FileFormat format : kVXFileFormats) {
     sheet->addAction(UIAlertAction::make(VXFileFormatName(format), UIAlertActionStyle::Default,
                                          [weak, format](auto&) {
                                            if (auto screen = weak.get())
@@ -274,13 +270,10 @@ void VXReportGenerationViewController::askFileFormat() {
   presentViewController(sheet, true);
 }
 
-void VXReportGenerationViewController::chooseFileFormat(int64_t fileFormat) {
-  if (VXFileExtensionForFormat(fileFormat).empty()) return;
-  fileFormat_ = fileFormat;
-  request_.set("FILE_FORMAT", fileFormat);
-  const ns::Value& name = request_["FILE_NAME"];
-  request_.set("FILE_NAME", VexloUtils::defaultFileName(name.string() ? *name.string() : "",
-                                                        appType_, fileFormat));
+void VXReportGenerationViewController::chooseFileFormat(FileFormat fileFormat) {
+  request_.fileFormat = fileFormat;
+  request_.fileName =
+      VexloUtils::defaultFileName(request_.fileName.value_or(""), request_.appType, fileFormat);
   reloadTable();
 }
 
@@ -291,10 +284,11 @@ void VXReportGenerationViewController::answerSheet(int64_t tag, int64_t buttonIn
   if (buttonIndex == cancelIndex || buttonIndex < 0) return;
   switch (tag) {
     case kVXSortSheetTag:
-      chooseSortOrder(buttonIndex > 0);
+      chooseSortOrder(buttonIndex > 0 ? SortOrder::NewestFirst : SortOrder::OldestFirst);
       break;
     case kVXFormatSheetTag:
-      chooseFileFormat(buttonIndex - 1);
+      // The formats follow the cancel button, in code order.
+      if (auto format = VXFileFormatFromCode(buttonIndex - 1)) chooseFileFormat(*format);
       break;
     case kVXReplaceSheetTag:
       generateReport(true);
@@ -471,17 +465,8 @@ void VXReportGenerationViewController::defineScreenMethods(objc::Class* cls) {
                 return ns::Value();
               });
   cls->define("setAppType:", [](const id& self, std::string_view, const Args& args) {
-    if (auto screen = screenOf(self)) screen->setAppType(sectionArg(args, 0));
+    auto type = VXAppTypeFromCode(sectionArg(args, 0));
+    if (auto screen = screenOf(self); screen && type) screen->setAppType(*type);
     return ns::Value();
-  });
-  cls->define("setSelectedRecords:", [](const id& self, std::string_view, const Args& args) {
-    auto screen = screenOf(self);
-    const ns::Dictionary* request = args.empty() ? nullptr : args[0].dictionary();
-    if (screen) screen->setSelectedRecords(request ? *request : ns::Dictionary{});
-    return ns::Value();
-  });
-  cls->define("selectedRecords", [](const id& self, std::string_view, const Args&) {
-    auto screen = screenOf(self);
-    return screen ? ns::Value(screen->selectedRecords()) : ns::Value();
   });
 }

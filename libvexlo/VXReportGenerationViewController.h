@@ -3,9 +3,9 @@
 // previewed and deleted.
 //
 // Creation: make the screen (grouped style), set hasAttachments and hasMultiMediaAttachments
-// where known, then selectedRecords (the request: "FILE_NAME", "FILE_FORMAT", "RECORDS" and any
-// keys that pass through to the engine), appType 0, and push it. The screen keeps its own copy
-// of the request.
+// where known, then selectedRecords (the request, VXReportRequest.h: its file name, format and
+// records are what the screen shows and changes; the rest passes through to the engine),
+// appType Messages, and push it. The screen keeps its own copy of the request.
 //
 // The table data source, delegate, text-field, action-sheet and preview methods are runtime
 // methods of the class "VXReportGenerationViewController" (a subclass of UITableViewController),
@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 
+#include "libvexlo/VXReportRequest.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -47,15 +48,18 @@ class VXReportGenerationViewController : public uikit::UITableViewController {
   void setHasAttachments(bool value) { hasAttachments_ = value; }
   bool hasMultiMediaAttachments() const { return hasMultiMediaAttachments_; }
   void setHasMultiMediaAttachments(bool value) { hasMultiMediaAttachments_ = value; }
-  int64_t appType() const { return appType_; }
-  void setAppType(int64_t value) { appType_ = value; }
-  bool sortDesc() const { return sortDesc_; }
-  void setSortDesc(bool value) { sortDesc_ = value; }
-  int64_t fileFormat() const { return fileFormat_; }
-  void setFileFormat(int64_t value) { fileFormat_ = value; }
+  // The application and the format are the request's own.
+  AppType appType() const { return request_.appType; }
+  void setAppType(AppType value) { request_.appType = value; }
+  FileFormat fileFormat() const { return request_.fileFormat; }
+  void setFileFormat(FileFormat value) { request_.fileFormat = value; }
+  // The date order the report is written in.
+  SortOrder sortOrder() const { return sortOrder_; }
+  void setSortOrder(SortOrder value) { sortOrder_ = value; }
+  bool sortDesc() const { return sortOrder_ == SortOrder::NewestFirst; }
   // The report request; the setter keeps a copy, so later edits never reach the caller's.
-  const ns::Dictionary& selectedRecords() const { return request_; }
-  void setSelectedRecords(const ns::Dictionary& request) { request_ = request; }
+  const ReportRequest& selectedRecords() const { return request_; }
+  void setSelectedRecords(const ReportRequest& request) { request_ = request; }
   // Earlier reports by application type code ("0"): arrays of entries, newest first. Nothing
   // until the first load completes.
   const std::optional<ns::Dictionary>& fileRecordsDictionary() const { return reports_; }
@@ -85,8 +89,8 @@ class VXReportGenerationViewController : public uikit::UITableViewController {
   void loadPreviousReports();
 
   // What a row tap does after the common steps (for the sheets' answers too).
-  void chooseSortOrder(bool descending);
-  void chooseFileFormat(int64_t fileFormat);
+  void chooseSortOrder(SortOrder order);
+  void chooseFileFormat(FileFormat fileFormat);
 
  private:
   // Runtime methods, by concern: the screen and its table (VXReportGenerationViewController.cpp),
@@ -133,10 +137,8 @@ class VXReportGenerationViewController : public uikit::UITableViewController {
 
   bool hasAttachments_ = false;
   bool hasMultiMediaAttachments_ = false;
-  int64_t appType_ = 0;
-  bool sortDesc_ = false;
-  int64_t fileFormat_ = 0;
-  ns::Dictionary request_;
+  SortOrder sortOrder_ = SortOrder::OldestFirst;
+  ReportRequest request_;
   std::optional<ns::Dictionary> reports_;
   std::shared_ptr<uikit::UITextField> nameField_;
   std::optional<std::string> previewFilePath_;

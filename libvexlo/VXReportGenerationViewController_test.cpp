@@ -11,6 +11,7 @@
 #include "libvexlo/VXReportGenerationCells.h"
 #include "libvexlo/VXReportGenerationRules.h"
 #include "libvexlo/VXReportsGenerator.h"
+#include "libvexlo/VXReportsRecordSource.h"
 #include "libvexlo/VexloSettings.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "libvexlo/VexloUtilsHud.h"
@@ -35,13 +36,18 @@ ns::Dictionary record(const std::string& name, const std::string& text, double s
   return ns::Dictionary{{"Name", name}, {"Text", text}, {"Date", ns::Date{seconds}}};
 }
 
-ns::Dictionary request(const std::string& name, int64_t format, ns::Array records) {
-  return ns::Dictionary{{"FILE_FORMAT", format},
-                        {"APP_TYPE", static_cast<int64_t>(0)},
-                        {"COLUMNS", ns::Array{"Name", "Text", "Date"}},
-                        {"RECORDS", std::move(records)},
-                        {"FILE_NAME", name}};
+ReportRequest request(const std::string& name, FileFormat format, ns::Value records) {
+  return VXMessagesReportRequest(format, std::move(records), name);
 }
+
+// Records whose database breaks while they are read.
+class UnreadableRecords : public VXRecordSource {
+ public:
+  bool forEachRecord(const Visitor&, ns::Error* error) override {
+    if (error) *error = ns::Error::withMessage(11, "database disk image is malformed");
+    return false;
+  }
+};
 
 const ns::Array kTwoRecords{record("Ann", "first", 1700000000),
                             record("Bob", "second", 1700000600)};
@@ -51,8 +57,8 @@ class ReportScreenTest : public ::testing::Test {
  protected:
   explicit ReportScreenTest(const char* systemVersion = "14.4")
       : device({device::kMessages, systemVersion, std::nullopt, 2.0}) {
-    VexloSettings::sharedSettings().setMsgDefaultDateSortOrder(0);
-    VexloSettings::sharedSettings().setMsgDefaultFileFormat(VXFileFormatText);
+    VexloSettings::sharedSettings().setMsgDefaultDateSortOrder(SortOrder::OldestFirst);
+    VexloSettings::sharedSettings().setMsgDefaultFileFormat(FileFormat::Text);
     window->setRootViewController(navigation);
     window->makeKeyAndVisible();
     VexloUtils::createFolderAt(folder());
@@ -70,12 +76,12 @@ class ReportScreenTest : public ::testing::Test {
   ns::FileManager& files = ns::FileManager::defaultManager();
 
   // The creators' order: flags, request, application type, push.
-  void open(const ns::Dictionary& request, bool attachments = false, bool multimedia = false) {
+  void open(const ReportRequest& request, bool attachments = false, bool multimedia = false) {
     screen = std::make_shared<VXReportGenerationViewController>();
     screen->setHasAttachments(attachments);
     screen->setHasMultiMediaAttachments(multimedia);
     screen->setSelectedRecords(request);
-    screen->setAppType(0);
+    screen->setAppType(AppType::Messages);
     navigation->pushViewController(screen, false);
     settle();
     // The table shows its criteria rows, as the phone does when the screen appears.
@@ -89,7 +95,7 @@ class ReportScreenTest : public ::testing::Test {
     }
   }
 
-  static std::string folder() { return VexloUtils::defaultLocation(0); }
+  static std::string folder() { return VexloUtils::defaultLocation(AppType::Messages); }
   // Reports are listed by creation date: each write is stated a second after the one before,
   // all of them a moment ago (the screen shows today's reports as "Today").
   void writeReport(const std::string& name, const std::string& contents) {
@@ -164,7 +170,7 @@ TEST_F(ReportScreenTest, CriteriaFooterLoadingRowAndEarlierReportsNewestFirst) {
   writeReport("Newest.txt", "x");
 
   screen = std::make_shared<VXReportGenerationViewController>();
-  screen->setSelectedRecords(request("Chat", VXFileFormatText, kTwoRecords));
+  screen->setSelectedRecords(request("Chat", FileFormat::Text, kTwoRecords));
   navigation->pushViewController(screen, false);
   // Before the list has loaded: the criteria and one loading row without a header.
   ASSERT_EQ(table()->numberOfSections(), 2);
@@ -201,7 +207,7 @@ TEST_F(ReportScreenTest, CriteriaFooterLoadingRowAndEarlierReportsNewestFirst) {
 }
 
 TEST_F(ReportScreenTest, WithoutEarlierReportsOnlyTheCriteriaAreSeen) {
-  open(request("Chat", VXFileFormatText, ns::Array{kTwoRecords[0]}));
+  open(request("Chat", FileFormat::Text, ns::Array{kTwoRecords[0]}));
   EXPECT_EQ(table()->titleForFooterInSection(0), "You have selected 1 records.");
   const int64_t sections = table()->numberOfSections();
   ASSERT_LE(sections, 2);
@@ -212,7 +218,7 @@ TEST_F(ReportScreenTest, WithoutEarlierReportsOnlyTheCriteriaAreSeen) {
 }
 
 TEST_F(ReportScreenTest, NameFieldEnablesGenerateAndRowTapsCopyItsText) {
-  open(request("Chat", VXFileFormatText, kTwoRecords));
+  open(request("Chat", FileFormat::Text, kTwoRecords));
   auto field = screen->nameTextField();
   auto generate = screen->generateButton();
   ASSERT_TRUE(field && generate);
@@ -220,14 +226,14 @@ TEST_F(ReportScreenTest, NameFieldEnablesGenerateAndRowTapsCopyItsText) {
 
   field->typeText("");
   EXPECT_FALSE(generate->isEnabled());
-  EXPECT_EQ(*screen->selectedRecords()["FILE_NAME"].string(), "Chat");
+  EXPECT_EQ(*screen->selectedRecords().fileName, "Chat");
   field->typeText("T");
   EXPECT_TRUE(generate->isEnabled());
-  EXPECT_EQ(*screen->selectedRecords()["FILE_NAME"].string(), "T");
+  EXPECT_EQ(*screen->selectedRecords().fileName, "T");
 
   field->typeText("");
   tapRow(0, 0);
-  EXPECT_EQ(*screen->selectedRecords()["FILE_NAME"].string(), "");
+  EXPECT_EQ(*screen->selectedRecords().fileName, "");
   EXPECT_FALSE(field->isFirstResponder());
 }
 
@@ -235,7 +241,7 @@ TEST_F(ReportScreenTest, NamesThatWouldLeaveTheFolderAreRefusedWithAnAlert) {
   writeReport("victim.txt", "keep");
   for (const char* name : {"../victim", "a/b", ".", "..", ".hidden", "   "}) {
     SCOPED_TRACE(name);
-    open(request(name, VXFileFormatText, kTwoRecords));
+    open(request(name, FileFormat::Text, kTwoRecords));
     screen->generateReport(objc::id());
     settle();
     ASSERT_TRUE(alert());
@@ -247,19 +253,19 @@ TEST_F(ReportScreenTest, NamesThatWouldLeaveTheFolderAreRefusedWithAnAlert) {
   }
 
   // White space around a name is trimmed.
-  open(request("  Trip  ", VXFileFormatText, kTwoRecords));
+  open(request("  Trip  ", FileFormat::Text, kTwoRecords));
   generate();
   EXPECT_EQ(reportNames(), (std::vector<std::string>{"Trip.txt", "victim.txt"}));
 }
 
 TEST_F(ReportScreenTest, ChoosingAFormatProposesAFreeName) {
   writeReport("Alice Martin.csv", "x");
-  open(request("Alice Martin", VXFileFormatText, kTwoRecords));
+  open(request("Alice Martin", FileFormat::Text, kTwoRecords));
   tapRow(0, 2);
   EXPECT_EQ(actionTitles(), (std::vector<std::string>{"CSV", "PDF", "Text", "Cancel"}));
   tapAction("CSV");
-  EXPECT_EQ(screen->fileFormat(), VXFileFormatCSV);
-  EXPECT_EQ(screen->selectedRecords()["FILE_FORMAT"].integerValue(), VXFileFormatCSV);
+  EXPECT_EQ(screen->fileFormat(), FileFormat::CSV);
+  EXPECT_EQ(screen->selectedRecords().fileFormat, FileFormat::CSV);
   EXPECT_EQ(rowDetail(0, 2), "CSV");
   EXPECT_EQ(screen->nameTextField()->text(), "Alice Martin - 1");
 
@@ -271,7 +277,7 @@ TEST_F(ReportScreenTest, ChoosingAFormatProposesAFreeName) {
 }
 
 TEST_F(LegacyReportScreenTest, OlderSheetsAnswerByIndexAndCancelChangesNothing) {
-  open(request("Chat", VXFileFormatText, kTwoRecords));
+  open(request("Chat", FileFormat::Text, kTwoRecords));
   tapRow(0, 2);
   auto formats = sheet();
   ASSERT_TRUE(formats);
@@ -279,14 +285,14 @@ TEST_F(LegacyReportScreenTest, OlderSheetsAnswerByIndexAndCancelChangesNothing) 
   EXPECT_EQ(formats->buttonTitles(), (std::vector<std::string>{"Cancel", "CSV", "PDF", "Text"}));
   formats->tapButton(formats->cancelButtonIndex());
   settle();
-  EXPECT_EQ(screen->fileFormat(), VXFileFormatText);
-  EXPECT_EQ(screen->selectedRecords()["FILE_FORMAT"].integerValue(), VXFileFormatText);
+  EXPECT_EQ(screen->fileFormat(), FileFormat::Text);
+  EXPECT_EQ(screen->selectedRecords().fileFormat, FileFormat::Text);
   EXPECT_EQ(rowDetail(0, 2), "Text");
 
   tapRow(0, 2);
   sheet()->tapButton(2);
   settle();
-  EXPECT_EQ(screen->fileFormat(), VXFileFormatPDF);
+  EXPECT_EQ(screen->fileFormat(), FileFormat::PDF);
 
   tapRow(0, 1);
   auto order = sheet();
@@ -305,23 +311,23 @@ TEST_F(ReportScreenTest, RecordsReachTheReportInTheSettingsOrderWhateverOrderThe
   const ns::Array newestFirst{kTwoRecords[1], kTwoRecords[0]};
   struct Case {
     const char* name;
-    uint64_t order;
+    SortOrder order;
     const ns::Array& records;
     bool firstBeforeSecond;
-  } cases[] = {{"oldest-in-newest-wanted", 1, oldestFirst, false},
-               {"newest-in-newest-wanted", 1, newestFirst, false},
-               {"oldest-in-oldest-wanted", 0, oldestFirst, true},
-               {"newest-in-oldest-wanted", 0, newestFirst, true}};
+  } cases[] = {{"oldest-in-newest-wanted", SortOrder::NewestFirst, oldestFirst, false},
+               {"newest-in-newest-wanted", SortOrder::NewestFirst, newestFirst, false},
+               {"oldest-in-oldest-wanted", SortOrder::OldestFirst, oldestFirst, true},
+               {"newest-in-oldest-wanted", SortOrder::OldestFirst, newestFirst, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VexloSettings::sharedSettings().setMsgDefaultDateSortOrder(c.order);
-    open(request(c.name, VXFileFormatText, c.records));
+    open(request(c.name, FileFormat::Text, c.records));
     generate();
     const std::string text = contents(std::string(c.name) + ".txt");
     ASSERT_NE(text.find("first"), std::string::npos) << text;
     EXPECT_EQ(text.find("first") < text.find("second"), c.firstBeforeSecond) << text;
     // The screen's own request keeps the order it was given.
-    EXPECT_EQ(*screen->selectedRecords()["RECORDS"].array(), c.records);
+    EXPECT_EQ(*screen->selectedRecords().records.array(), c.records);
     navigation->popViewControllerAnimated(false);
   }
 }
@@ -331,19 +337,19 @@ TEST(VXReportGenerationRules, OrderingByDate) {
                        c = record("C", "c", 300), undated{{"Text", "none"}};
   struct Case {
     ns::Array in;
-    bool newestFirst;
+    SortOrder order;
     ns::Array out;
-  } cases[] = {{{a, b, c}, true, {c, b, a}},
-               {{c, b, a}, true, {c, b, a}},
-               {{c, b, a}, false, {a, b, c}},
-               {{b, a, c}, true, {c, b, a}},
-               {{b, a, c}, false, {a, b, c}},
-               {{a, undated, c}, true, {c, undated, a}},
-               {{undated, a}, true, {undated, a}},
-               {{a}, true, {a}},
-               {{}, true, {}}};
+  } cases[] = {{{a, b, c}, SortOrder::NewestFirst, {c, b, a}},
+               {{c, b, a}, SortOrder::NewestFirst, {c, b, a}},
+               {{c, b, a}, SortOrder::OldestFirst, {a, b, c}},
+               {{b, a, c}, SortOrder::NewestFirst, {c, b, a}},
+               {{b, a, c}, SortOrder::OldestFirst, {a, b, c}},
+               {{a, undated, c}, SortOrder::NewestFirst, {c, undated, a}},
+               {{undated, a}, SortOrder::NewestFirst, {undated, a}},
+               {{a}, SortOrder::NewestFirst, {a}},
+               {{}, SortOrder::NewestFirst, {}}};
   for (const Case& test : cases) {
-    EXPECT_EQ(VXRecordsInDateOrder(test.in, test.newestFirst), test.out)
+    EXPECT_EQ(VXRecordsInDateOrder(test.in, test.order), test.out)
         << ns::Value(test.in).description();
   }
 }
@@ -373,7 +379,7 @@ TEST(VXReportGenerationRules, NamesAndTheNextProposal) {
 TEST_F(ReportScreenTest, AfterASaveTheNextFreeNameIsProposedAndTheListShowsTheReport) {
   writeReport("Mother-in-law.txt", "x");
   writeReport("Mother-in-law - 1.txt", "x");
-  open(request("Mother-in-law - 2", VXFileFormatText, kTwoRecords));
+  open(request("Mother-in-law - 2", FileFormat::Text, kTwoRecords));
   generate();
   EXPECT_FALSE(VexloUtils::isHudShowing());
   EXPECT_EQ(navigation->presentedViewController(), nullptr);
@@ -384,7 +390,7 @@ TEST_F(ReportScreenTest, AfterASaveTheNextFreeNameIsProposedAndTheListShowsTheRe
 }
 
 TEST_F(ReportScreenTest, ADoubleTapStartsOneGeneration) {
-  open(request("Chat", VXFileFormatText, kTwoRecords));
+  open(request("Chat", FileFormat::Text, kTwoRecords));
   ASSERT_TRUE(screen->generateButton()->tap());
   EXPECT_TRUE(screen->isGenerating());
   EXPECT_FALSE(screen->generateButton()->isEnabled());
@@ -401,7 +407,7 @@ TEST_F(ReportScreenTest, ReplaceAsksWithTheExactNameAndKeepsTheOldReportWhenGene
   // A name that already carries the extension is the same file.
   for (const char* name : {"Chat", "Chat.txt"}) {
     SCOPED_TRACE(name);
-    open(request(name, VXFileFormatText, kTwoRecords));
+    open(request(name, FileFormat::Text, kTwoRecords));
     generate();
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->alertTitle(), "'Chat.txt' already exists. Do you want to replace it?");
@@ -413,22 +419,22 @@ TEST_F(ReportScreenTest, ReplaceAsksWithTheExactNameAndKeepsTheOldReportWhenGene
   }
 
   // The engine fails: the old report stays, the display goes, the error is told.
-  ns::Dictionary broken = request("Chat", VXFileFormatText, kTwoRecords);
-  broken.set("REPORT_FORMAT", "not a dictionary");
-  open(broken);
+  open(request("Chat", FileFormat::Text,
+               ns::Value(std::shared_ptr<ns::Object>(std::make_shared<UnreadableRecords>()))));
   generate();
   tapAction("Replace");
   EXPECT_FALSE(VexloUtils::isHudShowing());
   ASSERT_TRUE(alert());
   EXPECT_EQ(alert()->alertTitle(), "Error");
-  EXPECT_EQ(alert()->message(), "Invalid report format encountered.");
+  EXPECT_EQ(alert()->message(), "database disk image is malformed");
+  EXPECT_EQ(contents("Chat.txt"), "old report");
   tapAction("Close");
   EXPECT_EQ(contents("Chat.txt"), "old report");
   EXPECT_EQ(reportNames(), std::vector<std::string>{"Chat.txt"});
-  EXPECT_EQ(*screen->selectedRecords()["FILE_NAME"].string(), "Chat");
+  EXPECT_EQ(*screen->selectedRecords().fileName, "Chat");
   navigation->popViewControllerAnimated(false);
 
-  open(request("Chat", VXFileFormatText, kTwoRecords));
+  open(request("Chat", FileFormat::Text, kTwoRecords));
   generate();
   tapAction("Replace");
   EXPECT_EQ(reportNames(), std::vector<std::string>{"Chat.txt"});
@@ -446,14 +452,14 @@ TEST_F(ReportScreenTest, AttachmentWarningsNameTheFormatsExtension) {
     return text.replace(text.find("%s"), 2, extension);
   };
   struct Case {
-    int64_t format;
+    FileFormat format;
     bool attachments, multimedia;
     std::string warning;  // empty: straight to generation
-  } cases[] = {{VXFileFormatText, true, false, with(images, "TXT")},
-               {VXFileFormatCSV, true, true, with(images, "CSV")},
-               {VXFileFormatPDF, true, true, with(media, "PDF")},
-               {VXFileFormatPDF, true, false, ""},
-               {VXFileFormatText, false, false, ""}};
+  } cases[] = {{FileFormat::Text, true, false, with(images, "TXT")},
+               {FileFormat::CSV, true, true, with(images, "CSV")},
+               {FileFormat::PDF, true, true, with(media, "PDF")},
+               {FileFormat::PDF, true, false, ""},
+               {FileFormat::Text, false, false, ""}};
   int n = 0;
   for (const Case& c : cases) {
     const std::string name = "Report " + std::to_string(++n);
@@ -480,7 +486,7 @@ TEST_F(ReportScreenTest, AttachmentWarningsNameTheFormatsExtension) {
 
 TEST_F(ReportScreenTest, DeletingRowsAndDeletionsMadeElsewhere) {
   writeReport("Only.txt", "x");
-  open(request("Chat", VXFileFormatText, kTwoRecords));
+  open(request("Chat", FileFormat::Text, kTwoRecords));
   ASSERT_EQ(table()->numberOfRowsInSection(1), 1);
 
   // A file removed by other means: the error alert, and the row stays.
@@ -513,30 +519,30 @@ TEST_F(ReportScreenTest, DeletingRowsAndDeletionsMadeElsewhere) {
   settle();
   ASSERT_EQ(table()->numberOfRowsInSection(1), 1);
   EXPECT_EQ(rowText(1, 0), "A");
-  VexloSettings::sharedSettings().setMsgDefaultFileFormat(VXFileFormatPDF);
+  VexloSettings::sharedSettings().setMsgDefaultFileFormat(FileFormat::PDF);
   ns::NotificationCenter::defaultCenter().post(kVexloFileFormatChangedNotification);
   settle();
-  EXPECT_EQ(screen->fileFormat(), VXFileFormatText);
+  EXPECT_EQ(screen->fileFormat(), FileFormat::Text);
 }
 
 TEST_F(ReportScreenTest, SettingsChangesTakeTheNewDefaultsAndKeepTheName) {
-  open(request("Chat", VXFileFormatText, kTwoRecords));
-  VexloSettings::sharedSettings().setMsgDefaultFileFormat(VXFileFormatCSV);
-  VexloSettings::sharedSettings().setMsgDefaultDateSortOrder(1);
+  open(request("Chat", FileFormat::Text, kTwoRecords));
+  VexloSettings::sharedSettings().setMsgDefaultFileFormat(FileFormat::CSV);
+  VexloSettings::sharedSettings().setMsgDefaultDateSortOrder(SortOrder::NewestFirst);
   std::thread([] {
     ns::NotificationCenter::defaultCenter().post(kVexloDateSortChangedNotification);
   }).join();
   settle();
-  EXPECT_EQ(screen->fileFormat(), VXFileFormatCSV);
-  EXPECT_EQ(screen->selectedRecords()["FILE_FORMAT"].integerValue(), VXFileFormatCSV);
+  EXPECT_EQ(screen->fileFormat(), FileFormat::CSV);
+  EXPECT_EQ(screen->selectedRecords().fileFormat, FileFormat::CSV);
   EXPECT_TRUE(screen->sortDesc());
   EXPECT_EQ(rowDetail(0, 2), "CSV");
-  EXPECT_EQ(*screen->selectedRecords()["FILE_NAME"].string(), "Chat");
+  EXPECT_EQ(*screen->selectedRecords().fileName, "Chat");
 }
 
 TEST_F(ReportScreenTest, ReportDatesIgnoreTheSharedFormatter) {
   writeReport("Today.txt", "x");
-  open(request("Chat", VXFileFormatText, kTwoRecords));
+  open(request("Chat", FileFormat::Text, kTwoRecords));
   // The report writers set their own pattern on the shared formatter.
   VexloUtils::dateFormatter().setDateFormat("'pattern of a report'");
   table()->reloadData();
@@ -545,7 +551,7 @@ TEST_F(ReportScreenTest, ReportDatesIgnoreTheSharedFormatter) {
 
 TEST_F(ReportScreenTest, PreviewShowsTheTappedReportAndForgetsItWhenDismissed) {
   writeReport("Report.txt", "x");
-  open(request("Chat", VXFileFormatText, kTwoRecords));
+  open(request("Chat", FileFormat::Text, kTwoRecords));
   tapRow(1, 0);
   auto preview = std::dynamic_pointer_cast<quicklook::QLPreviewController>(
       navigation->presentedViewController());

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr const char* kDefaultFieldList = "%@,%@,%@";
-
 std::string localized(std::string_view text) {
   return ns::Bundle::mainBundle().localizedString(text);
 }
@@ -20,54 +18,26 @@ ns::Error engineError(int64_t code, std::string_view message) {
   return ns::Error::withMessage(code, localized(message));
 }
 
-// The default report format of a code: its line template mapped to "Name,Text,Date".
-ns::Value defaultReportFormat(int64_t fileFormat) {
-  const char* lineTemplate = nullptr;
-  switch (fileFormat) {
-    case VXFileFormatCSV:
-      lineTemplate = "%@,%@,%@";
-      break;
-    case VXFileFormatPDF:
-      lineTemplate = "%@ %@ %@";
-      break;
-    case VXFileFormatText:
-      lineTemplate = "%@: %@ (%@)";
-      break;
-    default:
-      return {};
-  }
-  return ns::Dictionary{
-      {lineTemplate, ns::stringWithFormat(kDefaultFieldList, "Name", "Text", "Date")}};
-}
-
 // A file name stays inside the report folder: no separator, not "." or "..", not empty.
 bool isSafeFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
          name.find('\0') == std::string::npos;
 }
 
+// The writers' form of the line format: one entry, the line template mapped to the field list.
+ns::Value reportFormatValue(const LineFormat& format) {
+  return ns::Dictionary{{format.lineTemplate, format.fieldList}};
+}
+
+// The writers' form of the headings: none for no columns.
+ns::Value columnsValue(const std::vector<std::string>& columns) {
+  if (columns.empty()) return {};
+  ns::Array headings;
+  for (const std::string& column : columns) headings.push_back(column);
+  return headings;
+}
+
 }  // namespace
-
-std::string VXFileFormatName(int64_t fileFormat) {
-  switch (fileFormat) {
-    case VXFileFormatCSV:
-      return "CSV";
-    case VXFileFormatPDF:
-      return "PDF";
-    case VXFileFormatText:
-      return "Text";
-    default:
-      return {};
-  }
-}
-
-std::string VXFileExtensionForFormat(int64_t fileFormat) {
-  std::string name = VXFileFormatName(fileFormat);
-  if (name == "CSV") return "csv";
-  if (name == "PDF") return "pdf";
-  if (name == "Text") return "txt";
-  return {};
-}
 
 VXReportsGenerator& VXReportsGenerator::sharedInstance() {
   static VXReportsGenerator* instance = new VXReportsGenerator;
@@ -75,7 +45,7 @@ VXReportsGenerator& VXReportsGenerator::sharedInstance() {
 }
 
 std::string VXReportsGenerator::getDefaultFileName(const std::optional<std::string>& name,
-                                                   int64_t fileFormat) {
+                                                   FileFormat fileFormat) {
   auto seconds = static_cast<int64_t>(std::floor(ns::Date::now().secondsSince1970));
   std::string time = std::to_string(seconds);
   std::string extension = VXFileExtensionForFormat(fileFormat);
@@ -88,33 +58,26 @@ bool VXReportsGenerator::checkAndCreateReportsFolder(const std::string& folder) 
   return VexloUtils::createFolderAt(folder);
 }
 
-bool VXReportsGenerator::generateReport(const ns::Dictionary& request) {
+bool VXReportsGenerator::generateReport(const ReportRequest& request) {
   return generateReport(request, nullptr, nullptr);
 }
 
-bool VXReportsGenerator::generateReport(const ns::Dictionary& request, const SuccessBlock& success,
+bool VXReportsGenerator::generateReport(const ReportRequest& request, const SuccessBlock& success,
                                         const FailureBlock& failure) {
   auto fail = [&](const ns::Error& error) {
     if (failure) failure(error);
     return false;
   };
 
-  const ns::Value* formatCode = request.get("FILE_FORMAT");
-  const int64_t fileFormat = formatCode ? formatCode->integerValue() : VXFileFormatPDF;
-  const ns::Value* appTypeCode = request.get("APP_TYPE");
-  const int64_t appType = appTypeCode ? appTypeCode->integerValue() : VXAppTypeMessages;
-  const ns::Value* given = request.get("REPORT_FORMAT");
-  const ns::Value reportFormat = given ? *given : defaultReportFormat(fileFormat);
+  const FileFormat fileFormat = request.fileFormat;
+  const ns::Value reportFormat =
+      reportFormatValue(request.lineFormat.value_or(VXDefaultLineFormat(fileFormat)));
 
   std::string fileName;
-  if (const ns::Value* name = request.get("FILE_NAME")) {
-    if (name->string()) {
-      fileName = *name->string();
-    } else if (name->isNumber()) {
-      fileName = name->description();
-    }
+  if (request.fileName) {
+    fileName = *request.fileName;
     if (!isSafeFileName(fileName)) {
-      VXLogError("Invalid file name '%@' encountered.", *name);
+      VXLogError("Invalid file name '%@' encountered.", fileName);
       return fail(engineError(VXErrorInvalidFileName, "Invalid file name."));
     }
   } else {
@@ -122,32 +85,28 @@ bool VXReportsGenerator::generateReport(const ns::Dictionary& request, const Suc
   }
   fileName = VexloUtils::reportFileName(fileName, fileFormat);
 
-  const std::string folder = VexloUtils::defaultLocation(appType);
+  const std::string folder = VexloUtils::defaultLocation(request.appType);
   if (!checkAndCreateReportsFolder(folder)) {
     return fail(engineError(VXErrorUnableToCreate, "Unable to create report folder."));
   }
   const std::string path = ns::appendingPathComponent(folder, fileName);
 
   VXLogInfo("Generating report at %@", path);
-  VXLogInfo("Generating report for fileFormat %d", fileFormat);
-  VXLogInfo("Generating report for appType %d", appType);
+  VXLogInfo("Generating report for fileFormat %d", VXFileFormatCode(fileFormat));
+  VXLogInfo("Generating report for appType %d", VXAppTypeCode(request.appType));
   VXLogInfo("Generating report for format %@", reportFormat);
 
-  const ns::Value& columns = request["COLUMNS"];
-  const ns::Value& records = request["RECORDS"];
+  const ns::Value columns = columnsValue(request.columns);
   std::optional<ns::Error> error;
   switch (fileFormat) {
-    case VXFileFormatCSV:
-      error = generateCSVReport(path, reportFormat, columns, records);
+    case FileFormat::CSV:
+      error = generateCSVReport(path, reportFormat, columns, request.records);
       break;
-    case VXFileFormatPDF:
-      error = generatePDFReport(path, reportFormat, columns, records);
+    case FileFormat::PDF:
+      error = generatePDFReport(path, reportFormat, columns, request.records);
       break;
-    case VXFileFormatText:
-      error = generateTextReport(path, reportFormat, columns, records);
-      break;
-    default:
-      error = engineError(VXErrorInvalidReportFormat, "Invalid report format encountered.");
+    case FileFormat::Text:
+      error = generateTextReport(path, reportFormat, columns, request.records);
       break;
   }
   if (error) return fail(*error);

@@ -1,9 +1,8 @@
 // The report engine: turns one report request into one file in the report folder.
 //
-// A request is a dictionary with "FILE_FORMAT" (0 CSV, 1 PDF, 2 Text), "APP_TYPE" (0 Messages,
-// 1 Phone, 2 FaceTime), "COLUMNS", "RECORDS", "FILE_NAME" and "REPORT_FORMAT" (one entry: a line
-// template such as "%@: %@ (%@)" mapped to a field list such as "Name,Text,Date"). Every key may
-// be absent; the engine takes defaults and never changes the request.
+// The request (VXReportRequest.h) names the format, the application whose report folder takes
+// the file, the columns, the records, the file name and the line format; the engine takes the
+// defaults there and never changes the request.
 //
 // Threads: generateReport runs entirely on the calling thread and calls its blocks there. The
 // writers reconfigure the process-wide date formatter, so one generation runs at a time.
@@ -13,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "libvexlo/VXReportRequest.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Geometry.h"
@@ -21,11 +21,6 @@ namespace graphics {
 class UIFont;
 class PDFContext;
 }  // namespace graphics
-
-// File format codes and their names and extensions.
-enum VXFileFormat : int64_t { VXFileFormatCSV = 0, VXFileFormatPDF = 1, VXFileFormatText = 2 };
-// Application type codes.
-enum VXAppType : int64_t { VXAppTypeMessages = 0, VXAppTypePhone = 1, VXAppTypeFaceTime = 2 };
 
 // Error codes of the engine.
 inline constexpr int64_t VXErrorInvalidReportFormat = 1212;
@@ -41,14 +36,15 @@ class VXReportsGenerator {
   static VXReportsGenerator& sharedInstance();
 
   // "<name>_<seconds since 1970>.<ext>", or "<seconds>.<ext>" without a name.
-  static std::string getDefaultFileName(const std::optional<std::string>& name, int64_t fileFormat);
+  static std::string getDefaultFileName(const std::optional<std::string>& name,
+                                        FileFormat fileFormat);
 
   // Writes the report. Exactly one block is called (when given), before returning: success with
   // the written file's full device path, failure with an error value. Returns true exactly when
   // the file was written.
-  bool generateReport(const ns::Dictionary& request, const SuccessBlock& success,
+  bool generateReport(const ReportRequest& request, const SuccessBlock& success,
                       const FailureBlock& failure);
-  bool generateReport(const ns::Dictionary& request);
+  bool generateReport(const ReportRequest& request);
 
   // The writers: each takes the full device path, the report format (must be a dictionary), the
   // column headings and the records (absent values as null) and returns an error or nothing.
@@ -87,8 +83,3 @@ class VXReportsGenerator {
  private:
   VXReportsGenerator() = default;
 };
-
-// The extension of a file format code ("csv", "pdf", "txt"), or empty for an unknown code.
-std::string VXFileExtensionForFormat(int64_t fileFormat);
-// The display name of a file format code ("CSV", "PDF", "Text"), or empty.
-std::string VXFileFormatName(int64_t fileFormat);

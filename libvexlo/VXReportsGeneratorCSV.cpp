@@ -10,8 +10,16 @@ namespace {
 
 // Doubles every double quote, then encloses the value in double quotes when it holds a comma, a
 // double quote, a line feed or a carriage return (which readers take as a row break too).
+bool needsQuotes(const std::string& value) {
+  // One pass over the bytes: find_first_of looks each byte up in the set with a call of its own.
+  for (const char c : value) {
+    if (c == ',' || c == '"' || c == '\n' || c == '\r') return true;
+  }
+  return false;
+}
+
 void appendQuoted(const std::string& value, std::string& out) {
-  if (value.find_first_of(",\"\n\r") == std::string::npos) {
+  if (!needsQuotes(value)) {
     out += value;
     return;
   }

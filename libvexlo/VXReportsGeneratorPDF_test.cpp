@@ -63,11 +63,13 @@ class PDFReportTest : public ::testing::Test {
     std::unique_ptr<PDFDocument> document;
   };
 
-  Result generate(ns::Array records, ns::Value columns = ns::Array{"Name", "Text", "Date"},
+  Result generate(ns::Array records, std::vector<std::string> columns = {"Name", "Text", "Date"},
                   std::string name = "Chat") {
-    ns::Dictionary request{
-        {"FILE_FORMAT", 1}, {"RECORDS", std::move(records)}, {"FILE_NAME", std::move(name)}};
-    if (!columns.isNull()) request.set("COLUMNS", std::move(columns));
+    ReportRequest request;
+    request.fileFormat = FileFormat::PDF;
+    request.records = std::move(records);
+    request.fileName = std::move(name);
+    request.columns = std::move(columns);
     Result r;
     VXReportsGenerator::sharedInstance().generateReport(
         request, [&](const std::string& p) { r.path = p; },
@@ -168,7 +170,7 @@ TEST_F(PDFReportTest, EmptyReportHasTheHeaderBlockAndNoPageNumber) {
 // first row starts right below it.
 TEST_F(PDFReportTest, WithoutColumnsNoHeadingsAreDrawn) {
   Result withColumns = generate({message("Ann", "first")});
-  Result without = generate({message("Ann", "first")}, ns::Value(), "Bare");
+  Result without = generate({message("Ann", "first")}, {}, "Bare");
   ASSERT_TRUE(withColumns.document && without.document);
   auto a = words(*withColumns.document, 0), b = words(*without.document, 0);
   EXPECT_TRUE(find(a, "Text"));
@@ -394,31 +396,37 @@ void PDFReportTest::expectSplitWithNothingLost(int count) {
 }
 
 // Emoji come in colour on the page and stay text for copy and search: the outline font's glyphs
-// carry the code points under the colour pictures.
+// carry the code points under the colour pictures. Sequences are laid out by pango; a lone emoji
+// between words by shaped words, drawn the same way.
 TEST_F(PDFReportTest, EmojiAreColouredPicturesOverTheirText) {
   const std::string thumbs = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBB";  // with a light skin tone
   const std::string mountain = "\xE2\x9B\xB0\xEF\xB8\x8F";        // in emoji style
   const std::string family =
       "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
-  Result r = generate({message("Ann", "ok " + thumbs + " climb " + mountain + " us " + family)});
+  const std::string smile = "\xF0\x9F\x98\x8A";
+  Result r = generate({message("Ann", "ok " + thumbs + " climb " + mountain + " us " + family),
+                       message("Bob", "see you " + smile + " soon")});
   ASSERT_TRUE(r.document);
   const std::string shown = r.document->text(0);
-  for (const std::string code : {"\xF0\x9F\x91\x8D", "\xF0\x9F\x8F\xBB", "\xE2\x9B\xB0",
-                                 "\xF0\x9F\x91\xA8", "\xF0\x9F\x91\xA9", "\xF0\x9F\x91\xA7"}) {
+  for (const std::string& code : std::vector<std::string>{
+           "\xF0\x9F\x91\x8D", "\xF0\x9F\x8F\xBB", "\xE2\x9B\xB0", "\xF0\x9F\x91\xA8",
+           "\xF0\x9F\x91\xA9", "\xF0\x9F\x91\xA7", "you " + smile + " soon"}) {
     EXPECT_NE(shown.find(code), std::string::npos) << code << " in " << shown;
   }
-  // The logo and three colour pictures, on the message's line in the text column.
+  // The logo and four colour pictures, on their message's line in the text column.
   auto images = r.document->imageRects(0);
-  ASSERT_EQ(images.size(), 4u);
+  ASSERT_EQ(images.size(), 5u);
   auto ok = find(words(*r.document, 0), "ok");
-  ASSERT_TRUE(ok);
+  auto you = find(words(*r.document, 0), "you");
+  ASSERT_TRUE(ok && you);
   int coloured = 0;
   for (size_t i = 1; i < images.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_GT(images[i].minX(), ok->rect.maxX());
+    const auto& before = i < 4 ? *ok : *you;
+    EXPECT_GT(images[i].minX(), before.rect.maxX());
     EXPECT_LT(images[i].maxX(), kDateX);
     EXPECT_NEAR(images[i].minY() + images[i].size.height / 2,
-                ok->rect.minY() + ok->rect.size.height / 2, 8);
+                before.rect.minY() + before.rect.size.height / 2, 8);
     auto pixels = r.document->renderPage(0, images[i], 64, 64);
     ASSERT_TRUE(pixels);
     for (int y = 0; y < 64; y += 4) {
@@ -679,7 +687,7 @@ TEST_F(PDFReportTest, AFailedWriteKeepsTheEarlierReport) {
 
 TEST_F(PDFReportTest, RefusesWhatItCannotWrite) {
   auto& generator = VXReportsGenerator::sharedInstance();
-  const std::string folder = VexloUtils::defaultLocation(0);
+  const std::string folder = VexloUtils::defaultLocation(AppType::Messages);
   ns::FileManager::defaultManager().createDirectory(folder);
   auto invalid = generator.generatePDFReport(folder + "/a.pdf", ns::Value("Name,Text,Date"),
                                              ns::Array{"Name"}, ns::Array{});

@@ -40,12 +40,16 @@ ns::Dictionary attachment(std::string name, const std::string& path, ns::Date da
   return r;
 }
 
-ns::Dictionary request(int64_t format, ns::Array records, std::string name = "Chat") {
-  return ns::Dictionary{{"FILE_FORMAT", format},
-                        {"APP_TYPE", 0},
-                        {"COLUMNS", ns::Array{"Name", "Text", "Date"}},
-                        {"RECORDS", std::move(records)},
-                        {"FILE_NAME", std::move(name)}};
+ReportRequest request(FileFormat format, ns::Array records, std::string name = "Chat") {
+  return VXMessagesReportRequest(format, std::move(records), std::move(name));
+}
+
+// A request of only the format and the file name: no columns, no records.
+ReportRequest bare(FileFormat format, std::string name) {
+  ReportRequest r;
+  r.fileFormat = format;
+  r.fileName = std::move(name);
+  return r;
 }
 
 std::string readFile(const std::string& hostPath) {
@@ -62,7 +66,7 @@ struct Outcome {
   int calls = 0;
 };
 
-Outcome generate(const ns::Dictionary& req) {
+Outcome generate(const ReportRequest& req) {
   Outcome o;
   o.returned = VXReportsGenerator::sharedInstance().generateReport(
       req, [&](const std::string& p) { o.path = p, ++o.calls; },
@@ -75,7 +79,9 @@ class ReportEngineTest : public ::testing::Test {
   device::TemporaryDevice device;
   ns::log::LogCapture log;
 
-  std::string reportFolder() const { return device.host(VexloUtils::defaultLocation(0)); }
+  std::string reportFolder() const {
+    return device.host(VexloUtils::defaultLocation(AppType::Messages));
+  }
   std::string report(const std::string& name) const {
     return readFile(reportFolder() + "/" + name);
   }
@@ -110,17 +116,19 @@ TEST_F(ReportEngineTest, TextAndCsvFilesHoldExactlyTheRecords) {
   const ns::Date newYearsEve{1798760700};  // 31 December 2026 18:45 New York
   struct Case {
     const char* label;
-    ns::Dictionary request;
+    ReportRequest request;
     std::string fileName;
     std::string contents;
   } cases[] = {
       {"default text",
-       request(2, {record("Ann", "Hi", kDecember7At1847), record("Bob", "Yes", at1850)}),
+       request(FileFormat::Text,
+               {record("Ann", "Hi", kDecember7At1847), record("Bob", "Yes", at1850)}),
        "Chat.txt", "Ann: Hi (Mon, 12-07-2026 06:47 PM)\nBob: Yes (Mon, 12-07-2026 06:50 PM)\n"},
-      {"calendar year on the last day of the year", request(2, {record("Ann", "Bye", newYearsEve)}),
-       "Chat.txt", "Ann: Bye (Thu, 12-31-2026 06:45 PM)\n"},
+      {"calendar year on the last day of the year",
+       request(FileFormat::Text, {record("Ann", "Bye", newYearsEve)}), "Chat.txt",
+       "Ann: Bye (Thu, 12-31-2026 06:45 PM)\n"},
       {"image attachment empty, other attachments and look-alike texts kept",
-       request(2,
+       request(FileFormat::Text,
                {attachment("Ann", "User/Library/SMS/Attachments/ab/IMG_1.JPEG", kDecember7At1847),
                 attachment("Ann", "User/Library/SMS/Attachments/cd/Audio.caf", kDecember7At1847),
                 record("Ann", "holiday.jpg", kDecember7At1847),
@@ -134,45 +142,47 @@ TEST_F(ReportEngineTest, TextAndCsvFilesHoldExactlyTheRecords) {
        "Ann: https://example.com/cat.jpg (Mon, 12-07-2026 06:47 PM)\n"
        "Ann: see photos/beach.png (Mon, 12-07-2026 06:47 PM)\n"
        "Ann: User/Library/SMS/Attachments/ab/IMG_1.JPEG (Mon, 12-07-2026 06:47 PM)\n"},
-      {"no name", request(2, {record(std::nullopt, "Hi", kDecember7At1847)}), "Chat.txt",
-       ": Hi (Mon, 12-07-2026 06:47 PM)\n"},
+      {"no name", request(FileFormat::Text, {record(std::nullopt, "Hi", kDecember7At1847)}),
+       "Chat.txt", ": Hi (Mon, 12-07-2026 06:47 PM)\n"},
       {"a dot in the name is part of it",
-       request(2, {record("Ann", "Hi", kDecember7At1847)}, "Alice St. Clair"),
+       request(FileFormat::Text, {record("Ann", "Hi", kDecember7At1847)}, "Alice St. Clair"),
        "Alice St. Clair.txt", "Ann: Hi (Mon, 12-07-2026 06:47 PM)\n"},
       {"the format's own extension, in any case, is kept",
-       request(2, {record("Ann", "Hi", kDecember7At1847)}, "Chat.TXT"), "Chat.TXT",
+       request(FileFormat::Text, {record("Ann", "Hi", kDecember7At1847)}, "Chat.TXT"), "Chat.TXT",
        "Ann: Hi (Mon, 12-07-2026 06:47 PM)\n"},
       {"another format's extension gets this one added",
-       request(2, {record("Ann", "Hi", kDecember7At1847)}, "Chat.csv"), "Chat.csv.txt",
-       "Ann: Hi (Mon, 12-07-2026 06:47 PM)\n"},
-      {"no records", ns::Dictionary{{"FILE_FORMAT", 2}, {"FILE_NAME", "Empty"}}, "Empty.txt", ""},
+       request(FileFormat::Text, {record("Ann", "Hi", kDecember7At1847)}, "Chat.csv"),
+       "Chat.csv.txt", "Ann: Hi (Mon, 12-07-2026 06:47 PM)\n"},
+      {"no records", bare(FileFormat::Text, "Empty"), "Empty.txt", ""},
       {"unicode",
-       request(2, {record("\u05D3\u05E0\u05D4", "e\u0301\U0001F600 \u0645\u0631\u062D\u0628\u0627",
-                          kDecember7At1847)}),
+       request(FileFormat::Text,
+               {record("\u05D3\u05E0\u05D4", "e\u0301\U0001F600 \u0645\u0631\u062D\u0628\u0627",
+                       kDecember7At1847)}),
        "Chat.txt",
        "\u05D3\u05E0\u05D4: e\u0301\U0001F600 \u0645\u0631\u062D\u0628\u0627 (Mon, 12-07-2026 "
        "06:47 PM)\n"},
       {"custom format with a missing field and a blank after the comma",
        [] {
-         auto r = request(2, {record("Ann", "Hi", kDecember7At1847)});
-         r.set("REPORT_FORMAT", ns::Dictionary{{"%@|%@|%@", "Name,Missing, Text"}});
+         auto r = request(FileFormat::Text, {record("Ann", "Hi", kDecember7At1847)});
+         r.lineFormat = LineFormat{"%@|%@|%@", "Name,Missing, Text"};
          return r;
        }(),
        "Chat.txt", "Ann||\n"},
       {"default csv",
-       request(0, {record("Ann", "Hi, you", kDecember7At1847), record("Bob", "Yes", at1850)}),
+       request(FileFormat::CSV,
+               {record("Ann", "Hi, you", kDecember7At1847), record("Bob", "Yes", at1850)}),
        "Chat.csv",
        "Name,Text,Date\nAnn,\"Hi, you\",\"Mon, 12-07-2026 06:47 PM\"\nBob,Yes,\"Mon, 12-07-2026 "
        "06:50 PM\"\n"},
       {"csv quoting",
-       request(0, {record("A, B", "say \"hi\"", kDecember7At1847),
-                   record("Ann", "two\nlines", kDecember7At1847),
-                   record("Ann", "carriage\rreturn", kDecember7At1847),
-                   record("Ann", std::nullopt, kDecember7At1847),
-                   attachment("Ann", "User/x/IMG_2.png", kDecember7At1847),
-                   record("Ann", "holiday.jpg", kDecember7At1847),
-                   record("Ann", "Report at https://x.org/a.pdf", kDecember7At1847),
-                   record("Ann", "see photos/beach.png", kDecember7At1847)}),
+       request(FileFormat::CSV, {record("A, B", "say \"hi\"", kDecember7At1847),
+                                 record("Ann", "two\nlines", kDecember7At1847),
+                                 record("Ann", "carriage\rreturn", kDecember7At1847),
+                                 record("Ann", std::nullopt, kDecember7At1847),
+                                 attachment("Ann", "User/x/IMG_2.png", kDecember7At1847),
+                                 record("Ann", "holiday.jpg", kDecember7At1847),
+                                 record("Ann", "Report at https://x.org/a.pdf", kDecember7At1847),
+                                 record("Ann", "see photos/beach.png", kDecember7At1847)}),
        "Chat.csv",
        "Name,Text,Date\n"
        "\"A, B\",\"say \"\"hi\"\"\",\"Mon, 12-07-2026 06:47 PM\"\n"
@@ -185,13 +195,17 @@ TEST_F(ReportEngineTest, TextAndCsvFilesHoldExactlyTheRecords) {
        "Ann,see photos/beach.png,\"Mon, 12-07-2026 06:47 PM\"\n"},
       {"csv headings verbatim",
        [] {
-         auto r = request(0, {});
-         r.set("COLUMNS", ns::Array{"Who, really", "Text", "Date"});
+         auto r = request(FileFormat::CSV, {});
+         r.columns = {"Who, really", "Text", "Date"};
          return r;
        }(),
        "Chat.csv", "Who, really,Text,Date\n"},
       {"csv without records",
-       ns::Dictionary{{"FILE_FORMAT", 0}, {"FILE_NAME", "Empty"}, {"COLUMNS", ns::Array{"Name"}}},
+       [] {
+         auto r = bare(FileFormat::CSV, "Empty");
+         r.columns = {"Name"};
+         return r;
+       }(),
        "Empty.csv", "Name\n"},
   };
   for (auto& c : cases) {
@@ -200,7 +214,7 @@ TEST_F(ReportEngineTest, TextAndCsvFilesHoldExactlyTheRecords) {
     ASSERT_FALSE(o.error) << o.error->description();
     EXPECT_TRUE(o.returned);
     EXPECT_EQ(o.calls, 1);
-    EXPECT_EQ(o.path, VexloUtils::defaultLocation(0) + "/" + c.fileName);
+    EXPECT_EQ(o.path, VexloUtils::defaultLocation(AppType::Messages) + "/" + c.fileName);
     EXPECT_EQ(report(c.fileName), c.contents);
   }
 }
@@ -224,9 +238,9 @@ class ListSource : public VXRecordSource {
   }
 };
 
-ns::Dictionary sourceRequest(int64_t format, std::shared_ptr<ListSource> source) {
-  ns::Dictionary r = request(format, {});
-  r.set("RECORDS", ns::Value(std::shared_ptr<ns::Object>(std::move(source))));
+ReportRequest sourceRequest(FileFormat format, std::shared_ptr<ListSource> source) {
+  ReportRequest r = request(format, {});
+  r.records = ns::Value(std::shared_ptr<ns::Object>(std::move(source)));
   return r;
 }
 
@@ -246,7 +260,7 @@ TEST_F(ReportEngineTest, RestylingTheSharedFormatterDoesNotReachARunningReport) 
       shared.setDateStyle(ns::DateFormatter::Style::Full);
     }
   };
-  for (int64_t format : {0, 2}) {
+  for (FileFormat format : {FileFormat::CSV, FileFormat::Text}) {
     Outcome o = generate(sourceRequest(format, source));
     ASSERT_TRUE(o.path);
   }
@@ -287,10 +301,10 @@ TEST_F(ReportEngineTest, DateTextsMatchTheWholePattern) {
 TEST_F(ReportEngineTest, ASourceThatFailsLeavesNoReportAndKeepsTheEarlierOne) {
   auto source = std::make_shared<ListSource>();
   source->records.push_back(record("Ann", "new", kDecember7At1847));
-  ASSERT_TRUE(generate(request(2, {record("Ann", "old", kDecember7At1847)})).path);
-  ASSERT_TRUE(generate(request(0, {record("Ann", "old", kDecember7At1847)})).path);
+  ASSERT_TRUE(generate(request(FileFormat::Text, {record("Ann", "old", kDecember7At1847)})).path);
+  ASSERT_TRUE(generate(request(FileFormat::CSV, {record("Ann", "old", kDecember7At1847)})).path);
   source->failAfterAll = "database disk image is malformed";
-  for (int64_t format : {0, 2}) {
+  for (FileFormat format : {FileFormat::CSV, FileFormat::Text}) {
     Outcome o = generate(sourceRequest(format, source));
     ASSERT_TRUE(o.error);
     EXPECT_FALSE(o.path);
@@ -301,8 +315,10 @@ TEST_F(ReportEngineTest, ASourceThatFailsLeavesNoReportAndKeepsTheEarlierOne) {
 }
 
 TEST_F(ReportEngineTest, LogsTheFourLinesAndUsesTheDefaultName) {
-  Outcome o = generate(ns::Dictionary{
-      {"FILE_FORMAT", 2}, {"RECORDS", ns::Array{record("Ann", "Hi", kDecember7At1847)}}});
+  ReportRequest unnamed;
+  unnamed.fileFormat = FileFormat::Text;
+  unnamed.records = ns::Array{record("Ann", "Hi", kDecember7At1847)};
+  Outcome o = generate(unnamed);
   ASSERT_TRUE(o.path);
   std::string name = ns::lastPathComponent(*o.path);
   EXPECT_TRUE(name.size() > 4 && name.substr(name.size() - 4) == ".txt") << name;
@@ -319,30 +335,23 @@ TEST_F(ReportEngineTest, LogsTheFourLinesAndUsesTheDefaultName) {
     }
   }
   EXPECT_EQ(found, expected.size());
-  EXPECT_EQ(VXReportsGenerator::getDefaultFileName("Chat", 1).rfind("Chat_", 0), 0u);
-  EXPECT_EQ(ns::pathExtension(VXReportsGenerator::getDefaultFileName("Chat", 1)), "pdf");
+  EXPECT_EQ(VXReportsGenerator::getDefaultFileName("Chat", FileFormat::PDF).rfind("Chat_", 0), 0u);
+  EXPECT_EQ(ns::pathExtension(VXReportsGenerator::getDefaultFileName("Chat", FileFormat::PDF)),
+            "pdf");
 }
 
 TEST_F(ReportEngineTest, RefusedRequestsWriteNothingAndReachTheFailureBlock) {
   struct Case {
     const char* label;
-    ns::Dictionary request;
+    ReportRequest request;
     int64_t code;
     std::string message;
   } cases[] = {
-      {"report format given as a string",
-       [] {
-         auto r = request(2, {});
-         r.set("REPORT_FORMAT", "%@: %@");
-         return r;
-       }(),
-       1212, "Invalid report format encountered."},
-      {"unknown format code", request(5, {}, "Chat.txt"), 1212,
-       "Invalid report format encountered."},
-      {"name with a separator", request(2, {}, "../../../../etc/x"), 1214, "Invalid file name."},
-      {"name that is a dot", request(2, {}, "."), 1214, "Invalid file name."},
-      {"name that is two dots", request(0, {}, ".."), 1214, "Invalid file name."},
-      {"empty name", request(0, {}, ""), 1214, "Invalid file name."},
+      {"name with a separator", request(FileFormat::Text, {}, "../../../../etc/x"), 1214,
+       "Invalid file name."},
+      {"name that is a dot", request(FileFormat::Text, {}, "."), 1214, "Invalid file name."},
+      {"name that is two dots", request(FileFormat::CSV, {}, ".."), 1214, "Invalid file name."},
+      {"empty name", request(FileFormat::CSV, {}, ""), 1214, "Invalid file name."},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -356,23 +365,32 @@ TEST_F(ReportEngineTest, RefusedRequestsWriteNothingAndReachTheFailureBlock) {
     EXPECT_EQ(o.error->userInfo[ns::NSUnderlyingErrorKey], ns::Value(c.message));
     EXPECT_EQ(folderNames(), before);
   }
-  // The unknown code still made the folder and logged the four lines.
-  EXPECT_TRUE(fs::is_directory(reportFolder()));
-
   // Without a failure block a failure calls nothing.
   bool called = false;
-  auto r = request(2, {});
-  r.set("REPORT_FORMAT", "bad");
   EXPECT_FALSE(VXReportsGenerator::sharedInstance().generateReport(
-      r, [&](const std::string&) { called = true; }, nullptr));
+      request(FileFormat::Text, {}, ".."), [&](const std::string&) { called = true; }, nullptr));
   EXPECT_FALSE(called);
+
+  // The writers refuse a report format that is not a dictionary, and write nothing.
+  const std::string path = VexloUtils::defaultLocation(AppType::Messages) + "/Chat.txt";
+  auto& engine = VXReportsGenerator::sharedInstance();
+  for (auto writer :
+       {&VXReportsGenerator::generateTextReport, &VXReportsGenerator::generateCSVReport,
+        &VXReportsGenerator::generatePDFReport}) {
+    std::optional<ns::Error> error =
+        (engine.*writer)(path, ns::Value("%@: %@"), ns::Value(), ns::Array{});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, 1212);
+    EXPECT_EQ(error->underlyingMessage(), "Invalid report format encountered.");
+  }
+  EXPECT_FALSE(fs::exists(reportFolder() + "/Chat.txt"));
 }
 
 TEST_F(ReportEngineTest, AFolderThatCannotBeMadeReachesTheFailureBlock) {
   ns::FaultInjectingFileSystem faulty(ns::posixFileSystem());
   faulty.failCreateDirectories(EACCES);
   ns::FileManager::defaultManager().setFileSystem(&faulty);
-  Outcome o = generate(request(2, {record("Ann", "Hi", kDecember7At1847)}));
+  Outcome o = generate(request(FileFormat::Text, {record("Ann", "Hi", kDecember7At1847)}));
   ns::FileManager::defaultManager().setFileSystem(nullptr);
   ASSERT_TRUE(o.error);
   EXPECT_EQ(o.error->code, 1213);
@@ -381,7 +399,7 @@ TEST_F(ReportEngineTest, AFolderThatCannotBeMadeReachesTheFailureBlock) {
 }
 
 TEST_F(ReportEngineTest, ASecondReportReplacesTheFirst) {
-  for (int64_t format : {0, 2}) {
+  for (FileFormat format : {FileFormat::CSV, FileFormat::Text}) {
     generate(request(format, {record("Ann", "first", kDecember7At1847)}));
     Outcome o = generate(request(format, {record("Bob", "second", kDecember7At1847)}));
     ASSERT_TRUE(o.path);
@@ -393,8 +411,8 @@ TEST_F(ReportEngineTest, ASecondReportReplacesTheFirst) {
 }
 
 TEST_F(ReportEngineTest, NoSpaceLeftKeepsTheEarlierReportAndLeavesNoTemporaryFile) {
-  for (int64_t format : {0, 2}) {
-    SCOPED_TRACE(format);
+  for (FileFormat format : {FileFormat::CSV, FileFormat::Text}) {
+    SCOPED_TRACE(VXFileFormatName(format));
     Outcome first = generate(request(format, {record("Ann", "kept", kDecember7At1847)}));
     ASSERT_TRUE(first.path);
     const std::string name = ns::lastPathComponent(*first.path);
@@ -432,7 +450,7 @@ TEST_F(ReportEngineTest, PythonReadsTheCsvBackIntoTheRecords) {
   };
   ns::Array records;
   for (auto& [name, text] : rows) records.push_back(record(name, text, kDecember7At1847));
-  Outcome o = generate(request(0, records));
+  Outcome o = generate(request(FileFormat::CSV, records));
   ASSERT_TRUE(o.path);
 
   std::string script = device.folder() + "/read.py";
@@ -480,16 +498,16 @@ namespace {
 TEST_F(ReportEngineTest, WritersReportTheirProgressToAnObserverOnTheirThread) {
   ns::Array many;
   for (int i = 0; i < 10000; ++i) many.push_back(record("Ann", "Hi", kDecember7At1847));
-  for (int64_t format : {0, 1, 2}) {
+  for (FileFormat format : kVXFileFormats) {
     std::vector<int64_t> seen;
     {
       VXProgress::Scope observe([&](int64_t done) { seen.push_back(done); });
       ASSERT_TRUE(generate(request(format, many)).path);
     }
-    EXPECT_EQ(seen, (std::vector<int64_t>{4096, 8192})) << format;
+    EXPECT_EQ(seen, (std::vector<int64_t>{4096, 8192})) << VXFileFormatName(format);
   }
   // Without an observer nothing is called and nothing breaks.
-  EXPECT_TRUE(generate(request(2, many)).path);
+  EXPECT_TRUE(generate(request(FileFormat::Text, many)).path);
 }
 
 }  // namespace

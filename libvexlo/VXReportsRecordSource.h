@@ -1,6 +1,6 @@
 // Records handed to the report engine one at a time.
 //
-// A request's "RECORDS" is either an array of records (what the report screen holds) or a record
+// A request's records are either an array of records (what the report screen holds) or a record
 // source carried as an object value: the whole-conversation road hands the engine a source that
 // reads the message database row by row, so a conversation of a million messages never sits in
 // memory at once and the first lines are written while the database is still being read.
@@ -35,11 +35,11 @@ class VXCountedRecordSource : public VXRecordSource {
   virtual std::shared_ptr<VXRecordSource> inDateOrder(bool newestFirst) const = 0;
 };
 
-// How many records a request's "RECORDS" holds: an array's length or a counted source's count;
+// How many records a request's records value holds: an array's length or a counted source's count;
 // 0 for anything else.
 int64_t VXRecordCount(const ns::Value& records);
 
-// Visits the records of a request's "RECORDS" value: each element of an array that is a
+// Visits the records of a request's records value: each element of an array that is a
 // dictionary (anything else in an array is visited as an empty record), or every record of a
 // source. Null or any other value visits nothing and succeeds.
 bool VXForEachRecord(const ns::Value& records, const VXRecordSource::Visitor& visit,

@@ -77,10 +77,10 @@ void VexloSettings::setIsVexloEnabledMessages(bool value) {
 void VexloSettings::setIsVexloEnabledPhone(bool value) {
   change([&](Snapshot& s) { s.isVexloEnabledPhone = value; });
 }
-void VexloSettings::setMsgDefaultFileFormat(uint64_t value) {
+void VexloSettings::setMsgDefaultFileFormat(FileFormat value) {
   change([&](Snapshot& s) { s.msgDefaultFileFormat = value; });
 }
-void VexloSettings::setMsgDefaultDateSortOrder(uint64_t value) {
+void VexloSettings::setMsgDefaultDateSortOrder(SortOrder value) {
   change([&](Snapshot& s) { s.msgDefaultDateSortOrder = value; });
 }
 
@@ -97,11 +97,16 @@ void forEachKey(VexloSettings::Snapshot& s, Visit visit) {
 }
 
 void read(const ns::Value& stored, bool& field) { field = stored.boolValue(); }
-void read(const ns::Value& stored, uint64_t& field) {
-  field = static_cast<uint64_t>(stored.integerValue());
+// A code that names no format leaves the field as a missing key does.
+void read(const ns::Value& stored, FileFormat& field) {
+  field = VXFileFormatFromCode(stored.integerValue()).value_or(field);
+}
+void read(const ns::Value& stored, SortOrder& field) {
+  field = VXSortOrderFromCode(stored.integerValue());
 }
 ns::Value boxed(bool field) { return ns::Value(field); }
-ns::Value boxed(uint64_t field) { return ns::Value(static_cast<int64_t>(field)); }
+ns::Value boxed(FileFormat field) { return ns::Value(VXFileFormatCode(field)); }
+ns::Value boxed(SortOrder field) { return ns::Value(VXSortOrderCode(field)); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "libvexlo/VXReportRequest.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Value.h"
@@ -39,13 +40,15 @@ inline constexpr const char* kAddressBookChangedNotification =
 class VexloSettings {
  public:
   // The values of one load (or one change), never changed afterwards. A new Snapshot holds what
-  // the reader takes for a key the file lacks: the one source of those values.
+  // the reader takes for a key the file lacks: the one source of those values. The file stores
+  // the format and the order as codes (VXReportRequest.h); a format code other than 0, 1, 2 reads
+  // as a missing key, and any order code other than 0 as newest first.
   struct Snapshot {
     bool isVexloEnabled = false;
     bool isVexloEnabledMessages = false;
     bool isVexloEnabledPhone = false;
-    uint64_t msgDefaultFileFormat = 0;
-    uint64_t msgDefaultDateSortOrder = 0;
+    FileFormat msgDefaultFileFormat = FileFormat::CSV;
+    SortOrder msgDefaultDateSortOrder = SortOrder::OldestFirst;
   };
 
   // The process's settings, created and loaded on first use.
@@ -56,7 +59,8 @@ class VexloSettings {
   VexloSettings(const VexloSettings&) = delete;
   VexloSettings& operator=(const VexloSettings&) = delete;
 
-  // Re-reads the file. A missing or unreadable file reads as every switch off and both defaults 0.
+  // Re-reads the file. A missing or unreadable file reads as a new Snapshot: every switch off,
+  // CSV, oldest first.
   void loadSettings();
 
   // What the reader takes for the key when the file lacks it (a new Snapshot's value), so that a
@@ -93,15 +97,15 @@ class VexloSettings {
   bool isVexloEnabled() const { return snapshot()->isVexloEnabled; }
   bool isVexloEnabledMessages() const { return snapshot()->isVexloEnabledMessages; }
   bool isVexloEnabledPhone() const { return snapshot()->isVexloEnabledPhone; }
-  uint64_t msgDefaultFileFormat() const { return snapshot()->msgDefaultFileFormat; }
-  uint64_t msgDefaultDateSortOrder() const { return snapshot()->msgDefaultDateSortOrder; }
+  FileFormat msgDefaultFileFormat() const { return snapshot()->msgDefaultFileFormat; }
+  SortOrder msgDefaultDateSortOrder() const { return snapshot()->msgDefaultDateSortOrder; }
 
   // Each changes the object in memory only, by swapping in a changed copy.
   void setIsVexloEnabled(bool value);
   void setIsVexloEnabledMessages(bool value);
   void setIsVexloEnabledPhone(bool value);
-  void setMsgDefaultFileFormat(uint64_t value);
-  void setMsgDefaultDateSortOrder(uint64_t value);
+  void setMsgDefaultFileFormat(FileFormat value);
+  void setMsgDefaultDateSortOrder(SortOrder value);
 
  private:
   template <typename Change>

@@ -40,8 +40,8 @@ TEST_F(SettingsTest, AReaderSeesOneWholeReloadAtATime) {
       while (!stop) {
         auto s = settings.snapshot();
         const int set = s->isVexloEnabled + s->isVexloEnabledMessages + s->isVexloEnabledPhone +
-                        static_cast<int>(s->msgDefaultFileFormat) +
-                        static_cast<int>(s->msgDefaultDateSortOrder);
+                        static_cast<int>(VXFileFormatCode(s->msgDefaultFileFormat)) +
+                        static_cast<int>(VXSortOrderCode(s->msgDefaultDateSortOrder));
         if (set != 0 && set != 5) ++torn;
         if (set == 5) ++seenOn;
       }
@@ -58,9 +58,36 @@ TEST_F(SettingsTest, AReaderSeesOneWholeReloadAtATime) {
   EXPECT_GT(seenOn, 0);
 
   // A setter changes one value and keeps the others of the same snapshot.
-  settings.setMsgDefaultFileFormat(2);
-  EXPECT_EQ(settings.msgDefaultFileFormat(), 2u);
+  settings.setMsgDefaultFileFormat(FileFormat::Text);
+  EXPECT_EQ(settings.msgDefaultFileFormat(), FileFormat::Text);
   EXPECT_EQ(settings.isVexloEnabled(), settings.isVexloEnabledPhone());
+}
+
+// The file keeps codes; the snapshot holds the types. A format code that names no format reads
+// as a missing key (CSV), so every reader (report screen, export, settings listing) agrees on
+// it; any order code but 0 is newest first.
+TEST_F(SettingsTest, StoredCodesBecomeTypes) {
+  struct Case {
+    ns::Value format, order;
+    FileFormat fileFormat;
+    SortOrder sortOrder;
+  } cases[] = {{0, 0, FileFormat::CSV, SortOrder::OldestFirst},
+               {1, 1, FileFormat::PDF, SortOrder::NewestFirst},
+               {2, 2, FileFormat::Text, SortOrder::NewestFirst},
+               {7, -1, FileFormat::CSV, SortOrder::NewestFirst},
+               {"2", "0", FileFormat::Text, SortOrder::OldestFirst},
+               {ns::Value(), ns::Value(), FileFormat::CSV, SortOrder::OldestFirst}};
+  for (const Case& c : cases) {
+    ns::Dictionary stored;
+    if (!c.format.isNull()) stored.set(kVexloDefaultFileFormatKey, c.format);
+    if (!c.order.isNull()) stored.set(kVexloDefaultDateSortOrderKey, c.order);
+    ASSERT_TRUE(ns::PropertyList::write(kSettingsPath, stored, ns::PropertyList::Format::XML));
+    VexloSettings settings;
+    EXPECT_EQ(settings.msgDefaultFileFormat(), c.fileFormat) << c.format.description();
+    EXPECT_EQ(settings.msgDefaultDateSortOrder(), c.sortOrder) << c.order.description();
+  }
+  EXPECT_EQ(VexloSettings::valueWhenMissing(kVexloDefaultFileFormatKey), ns::Value(0));
+  EXPECT_EQ(VexloSettings::valueWhenMissing(kVexloDefaultDateSortOrderKey), ns::Value(0));
 }
 
 // Two processes change different keys of the settings file at the same time, many times over:

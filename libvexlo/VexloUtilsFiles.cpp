@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 14> kImageExtensions = {"jpg",  "jpeg", "
                                                                "ico",  "webp", "dng", "avif"};
 }  // namespace
 
-std::string defaultLocation(int64_t /*appType*/) {
+std::string defaultLocation(AppType /*appType*/) {
   return ns::appendingPathComponent(device::Process::current().homeDirectory(),
                                     "/Library/Preferences/Vexlo");
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+enum class AppType;
+
 namespace ns {
 class DateFormatter;
 }
@@ -13,7 +15,7 @@ namespace VexloUtils {
 
 // The process's home directory with "/Library/Preferences/Vexlo" appended; the same folder for
 // every application type.
-std::string defaultLocation(int64_t appType);
+std::string defaultLocation(AppType appType);
 // True when anything, file or folder, exists at the path.
 bool isFolderAlreadyExists(std::string_view path);
 // True only when this call created the folder (with any missing parents); logs either way.

@@ -195,12 +195,12 @@ class ConversationRows {
     return true;
   }
 
-  // The record of a row, which gives up its text (a message may be tens of megabytes). Rows may
-  // be read on one thread and made into records on another, one thread at a time.
+  // The record of a row, which gives up its text (a message may be tens of megabytes) and GUID.
+  // Rows may be read on one thread and made into records on another, one thread at a time.
   void makeRecord(MessageRow& row, ns::Dictionary& record) {
     record.clear();
     record.reserve(8);  // every key a record can have
-    if (row.guid) record.set("guid", *row.guid);
+    if (row.guid) record.set("guid", std::move(*row.guid));
     record.set("Text", std::move(row.text));
     record.set("Date", messageDate(row.date));
     record.set("is_from_me", row.isFromMe);
@@ -529,9 +529,9 @@ void allMessagesForConversation(const ck::CKConversation& conversation,
 
 std::shared_ptr<VXRecordSource> messageRecordSource(
     std::shared_ptr<const ck::CKConversation> conversation, std::vector<std::string> excludedGuids,
-    int64_t order) {
+    SortOrder order) {
   return std::make_shared<ConversationSource>(std::move(conversation), std::move(excludedGuids),
-                                              order);
+                                              VXSortOrderCode(order));
 }
 
 }  // namespace VexloUtils

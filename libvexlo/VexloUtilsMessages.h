@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "libvexlo/VXReportRequest.h"
 #include "libvexlo/VXReportsRecordSource.h"
 #include "platform/chatkit/CKConversation.h"
 #include "platform/foundation/Value.h"
@@ -59,14 +60,14 @@ void allMessagesForConversation(const ck::CKConversation& conversation,
                                 const std::vector<std::string>& excludedGuids,
                                 const MessagesCompletion& completion);
 
-// The conversation's records as a source for the report engine (a request's "RECORDS"): each
-// time the engine asks, the database is read row by row in the given order (1 newest first,
+// The conversation's records as a source for the report engine (a request's records): each
+// time the engine asks, the database is read row by row in the given order (newest first,
 // else oldest first) and each record is handed on as soon as it is made, so memory stays flat in
 // the conversation's length. A database that fails part-way fails the report with
 // kMessageDatabaseError and SQLite's reason rather than giving a report with messages missing.
 std::shared_ptr<VXRecordSource> messageRecordSource(
     std::shared_ptr<const ck::CKConversation> conversation, std::vector<std::string> excludedGuids,
-    int64_t order);
+    SortOrder order);
 
 // What the report screen needs of a whole conversation, without its records: a counted source
 // that reads them (newest first, or in the order asked) when the report is written, and the

@@ -158,6 +158,23 @@ TEST_F(MessagesTest, SendersByName) {
             (std::vector<std::string>{"Ann Lee", "Ann Lee", "+14441234567", "Me"}));
   EXPECT_EQ(column(r.records, "label"),
             (std::vector<std::string>{"mobile", "home", "<absent>", "<absent>"}));
+
+  // The streaming source resolves senders lazily on its record-making thread, while its reading
+  // thread steps the statement: the same names and labels.
+  std::vector<std::string> names, labels;
+  ns::Error error;
+  ASSERT_TRUE(VexloUtils::messageRecordSource(conversation, {}, SortOrder::OldestFirst)
+                  ->forEachRecord(
+                      [&](const ns::Dictionary& record) {
+                        const ns::Value* name = record.get("Name");
+                        const ns::Value* label = record.get("label");
+                        names.push_back(name ? name->description() : "<absent>");
+                        labels.push_back(label ? label->description() : "<absent>");
+                        return true;
+                      },
+                      &error));
+  EXPECT_EQ(names, column(r.records, "Name"));
+  EXPECT_EQ(labels, column(r.records, "label"));
 }
 
 TEST_F(MessagesTest, RecipientMatchingAcrossEntityShapes) {
@@ -430,7 +447,7 @@ TEST_F(MessagesTest, ACorruptPageGivesNoRecordsAndAFailingSource) {
   EXPECT_EQ(r.calls, 1);
   EXPECT_TRUE(r.records.empty());
 
-  auto source = VexloUtils::messageRecordSource(conversation, {}, 0);
+  auto source = VexloUtils::messageRecordSource(conversation, {}, SortOrder::OldestFirst);
   ns::Error error;
   EXPECT_FALSE(source->forEachRecord([](const ns::Dictionary&) { return true; }, &error));
   EXPECT_EQ(error.code, VexloUtils::kMessageDatabaseError);

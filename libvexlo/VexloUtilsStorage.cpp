@@ -53,7 +53,8 @@ std::string appTypeBundleIdentifier(int64_t appType) {
 }
 
 std::string appSpecificDefaultLocation(int64_t appType) {
-  const std::string root = defaultLocation(appType);
+  // The report folder is the same for every type, a code of none included.
+  const std::string root = defaultLocation(VXAppTypeFromCode(appType).value_or(AppType::Messages));
   if (static_cast<uint64_t>(appType) < 3)
     return ns::appendingPathComponent(root, kAppTypeNames[appType]);
   VXLogError("Invalid apptype supplied: %d", appType);
@@ -61,14 +62,14 @@ std::string appSpecificDefaultLocation(int64_t appType) {
 }
 
 void createDefaultFolders() {
-  for (int64_t appType = 0; appType < 3; ++appType) {
+  for (AppType appType : kVXAppTypes) {
     const std::string location = defaultLocation(appType);
     VXLogInfo("Creating default location at %@", location);
     createFolderAt(location);
   }
 }
 
-bool isFileAlreadyExists(const std::string& fileName, int64_t appType) {
+bool isFileAlreadyExists(const std::string& fileName, AppType appType) {
   if (ns::isTemporaryFileName(ns::lastPathComponent(fileName))) return false;
   return ns::FileManager::defaultManager().fileExists(
       ns::appendingPathComponent(defaultLocation(appType), fileName));
@@ -93,7 +94,7 @@ bool moveDirectory(const std::string& source, const std::string& destination) {
   return true;
 }
 
-ns::Dictionary allGeneratedReports(int64_t /*appType*/, const std::string& directory) {
+ns::Dictionary allGeneratedReports(AppType /*appType*/, const std::string& directory) {
   ns::Dictionary result;
   if (!isFolderAlreadyExists(directory)) {
     VXLogWarning("Folder doesn't exists at: %@", directory);
@@ -129,31 +130,31 @@ ns::Dictionary allGeneratedReports(int64_t /*appType*/, const std::string& direc
   return sorted;
 }
 
-ns::Dictionary allGeneratedReports(int64_t appType) {
+ns::Dictionary allGeneratedReports(AppType appType) {
   return allGeneratedReports(appType, defaultLocation(appType));
 }
 
-ns::Dictionary allAppSpecificGeneratedReports(int64_t appType) {
-  VXLogInfo("Getting all reports for %d", appType);
-  return ns::Dictionary{{std::to_string(appType), allGeneratedReports(appType)}};
+ns::Dictionary allAppSpecificGeneratedReports(AppType appType) {
+  const int64_t code = VXAppTypeCode(appType);
+  VXLogInfo("Getting all reports for %d", code);
+  return ns::Dictionary{{std::to_string(code), allGeneratedReports(appType)}};
 }
 
 ns::Dictionary allGeneratedReports() {
   ns::Dictionary result;
-  for (int64_t appType = 0; appType < 3; ++appType) {
-    auto container = KBUtils::applicationDataContainerDirectory(kAppTypeBundleIdentifiers[appType]);
+  for (AppType appType : kVXAppTypes) {
+    const int64_t code = VXAppTypeCode(appType);
+    auto container = KBUtils::applicationDataContainerDirectory(kAppTypeBundleIdentifiers[code]);
     if (!container) continue;
     const std::string folder = *container + "/Library/Preferences/Vexlo";
-    result.set(std::to_string(appType), allGeneratedReports(appType, folder));
+    result.set(std::to_string(code), allGeneratedReports(appType, folder));
   }
   return result;
 }
 
-int64_t defaultFileFormat() {
-  return static_cast<int64_t>(VexloSettings::sharedSettings().msgDefaultFileFormat());
-}
+FileFormat defaultFileFormat() { return VexloSettings::sharedSettings().msgDefaultFileFormat(); }
 
-std::string defaultFileName(const std::string& name, int64_t appType, int64_t fileFormat) {
+std::string defaultFileName(const std::string& name, AppType appType, FileFormat fileFormat) {
   const std::string base = baseNameForFormat(name, fileFormat);
   std::string candidate = base;
   for (int64_t counter = 1; isFileAlreadyExists(reportFileName(candidate, fileFormat), appType);

@@ -34,35 +34,27 @@ ns::Error alreadyExists(const std::string& fileName, const std::string& path) {
 
 }  // namespace
 
-std::string reportFileName(const std::string& name, int64_t fileFormat) {
+std::string reportFileName(const std::string& name, FileFormat fileFormat) {
   // Listings show names as valid UTF-8; a file named with other bytes could not be found by the
   // name shown, so the name is made valid before it becomes a file.
   const std::string valid = ns::validUTF8(name);
   const std::string extension = VXFileExtensionForFormat(fileFormat);
-  if (extension.empty() || endsWithExtension(valid, extension)) return valid;
+  if (endsWithExtension(valid, extension)) return valid;
   return valid + "." + extension;
 }
 
-std::string baseNameForFormat(const std::string& name, int64_t fileFormat) {
+std::string baseNameForFormat(const std::string& name, FileFormat fileFormat) {
   const std::string extension = VXFileExtensionForFormat(fileFormat);
-  if (!extension.empty() && endsWithExtension(name, extension))
-    return name.substr(0, name.size() - extension.size() - 1);
+  if (endsWithExtension(name, extension)) return name.substr(0, name.size() - extension.size() - 1);
   return name;
 }
 
-void saveReport(const ns::Dictionary& request, ReportSaving saving, const ReportSuccess& success,
+void saveReport(const ReportRequest& request, ReportSaving saving, const ReportSuccess& success,
                 const ReportFailure& failure, const ReportWriter& write) {
-  const ns::Value* formatCode = request.get("FILE_FORMAT");
-  const int64_t fileFormat = formatCode ? formatCode->integerValue() : VXFileFormatPDF;
-  const ns::Value* given = request.get("FILE_NAME");
-  std::string name;
-  if (!given) {
-    name = VXReportsGenerator::getDefaultFileName(std::nullopt, fileFormat);
-  } else if (given->string()) {
-    name = *given->string();
-  } else if (given->isNumber()) {
-    name = given->description();
-  }
+  const FileFormat fileFormat = request.fileFormat;
+  const std::string name = request.fileName
+                               ? *request.fileName
+                               : VXReportsGenerator::getDefaultFileName(std::nullopt, fileFormat);
   const std::string fileName = reportFileName(name, fileFormat);
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
       name.find('\0') != std::string::npos || ns::isTemporaryFileName(fileName)) {
@@ -73,8 +65,8 @@ void saveReport(const ns::Dictionary& request, ReportSaving saving, const Report
 
   // The engine writes the report under a temporary name of its own, which keeps the format's
   // extension so that none is added.
-  ns::Dictionary staged = request;
-  staged.set("FILE_NAME", ns::temporaryFileName(VXFileExtensionForFormat(fileFormat)));
+  ReportRequest staged = request;
+  staged.fileName = ns::temporaryFileName(VXFileExtensionForFormat(fileFormat));
   std::string written;
   ns::Error error;
   bool failed = false;

@@ -24,22 +24,24 @@ class SaveReportTest : public ::testing::Test {
   SaveReportTest() { VexloUtils::createFolderAt(folder()); }
   ~SaveReportTest() override { ns::log::setSink(previousSink); }
 
-  std::string folder() const { return VexloUtils::defaultLocation(0); }
+  std::string folder() const { return VexloUtils::defaultLocation(AppType::Messages); }
   std::vector<std::string> folderNames() const {
     auto names = files.contentsOfDirectory(folder()).value_or(std::vector<std::string>{});
     std::sort(names.begin(), names.end());
     return names;
   }
-  static ns::Dictionary request(const std::string& name, const std::string& text) {
-    return ns::Dictionary{{"FILE_FORMAT", static_cast<int64_t>(VXFileFormatText)},
-                          {"FILE_NAME", name},
-                          {"RECORDS", ns::Array{ns::Dictionary{{"Name", "Ann"}, {"Text", text}}}}};
+  static ReportRequest request(const std::string& name, const std::string& text) {
+    ReportRequest r;
+    r.fileFormat = FileFormat::Text;
+    r.fileName = name;
+    r.records = ns::Array{ns::Dictionary{{"Name", "Ann"}, {"Text", text}}};
+    return r;
   }
   struct Outcome {
     std::optional<std::string> path;
     std::optional<ns::Error> error;
   };
-  Outcome save(const ns::Dictionary& r, VexloUtils::ReportSaving saving) {
+  Outcome save(const ReportRequest& r, VexloUtils::ReportSaving saving) {
     Outcome o;
     VexloUtils::saveReport(
         r, saving, [&](const std::string& p) { o.path = p; },
@@ -54,21 +56,20 @@ class SaveReportTest : public ::testing::Test {
 TEST_F(SaveReportTest, NamesGetTheirFormatsExtensionUnlessTheyEndInIt) {
   struct Case {
     const char* name;
-    int64_t format;
+    FileFormat format;
     const char* fileName;
-  } cases[] = {{"Alice St. Clair", VXFileFormatText, "Alice St. Clair.txt"},
-               {"Alice St. Clair", VXFileFormatCSV, "Alice St. Clair.csv"},
-               {"Alice St. Clair", VXFileFormatPDF, "Alice St. Clair.pdf"},
-               {"foo.csv", VXFileFormatPDF, "foo.csv.pdf"},
-               {"foo.PDF", VXFileFormatPDF, "foo.PDF"},
-               {"Chat.txt", VXFileFormatText, "Chat.txt"},
-               {".txt", VXFileFormatText, ".txt.txt"},
-               {"Chat.txt", 5, "Chat.txt"},
+  } cases[] = {{"Alice St. Clair", FileFormat::Text, "Alice St. Clair.txt"},
+               {"Alice St. Clair", FileFormat::CSV, "Alice St. Clair.csv"},
+               {"Alice St. Clair", FileFormat::PDF, "Alice St. Clair.pdf"},
+               {"foo.csv", FileFormat::PDF, "foo.csv.pdf"},
+               {"foo.PDF", FileFormat::PDF, "foo.PDF"},
+               {"Chat.txt", FileFormat::Text, "Chat.txt"},
+               {".txt", FileFormat::Text, ".txt.txt"},
                // Invalid UTF-8 becomes U+FFFD per byte, as listings show it.
-               {"Trip\xFF", VXFileFormatText, "Trip\uFFFD.txt"},
-               {"Caf\xC3", VXFileFormatPDF, "Caf\uFFFD.pdf"},
-               {"a\xC0\xAF.csv", VXFileFormatCSV, "a\uFFFD\uFFFD.csv"},
-               {"Zo\u00eb \U0001F600", VXFileFormatCSV, "Zo\u00eb \U0001F600.csv"}};
+               {"Trip\xFF", FileFormat::Text, "Trip\uFFFD.txt"},
+               {"Caf\xC3", FileFormat::PDF, "Caf\uFFFD.pdf"},
+               {"a\xC0\xAF.csv", FileFormat::CSV, "a\uFFFD\uFFFD.csv"},
+               {"Zo\u00eb \U0001F600", FileFormat::CSV, "Zo\u00eb \U0001F600.csv"}};
   for (const Case& c : cases) {
     EXPECT_EQ(VexloUtils::reportFileName(c.name, c.format), c.fileName) << c.name;
   }
@@ -76,10 +77,12 @@ TEST_F(SaveReportTest, NamesGetTheirFormatsExtensionUnlessTheyEndInIt) {
   // Free names are proposed the same way, before the format's own extension.
   files.writeAtomically(folder() + "/Alice St. Clair.txt", "x");
   files.writeAtomically(folder() + "/notes.txt", "x");
-  EXPECT_EQ(VexloUtils::defaultFileName("Alice St. Clair", 0, VXFileFormatText),
+  EXPECT_EQ(VexloUtils::defaultFileName("Alice St. Clair", AppType::Messages, FileFormat::Text),
             "Alice St. Clair - 1");
-  EXPECT_EQ(VexloUtils::defaultFileName("Alice St. Clair", 0, VXFileFormatCSV), "Alice St. Clair");
-  EXPECT_EQ(VexloUtils::defaultFileName("notes.txt", 0, VXFileFormatText), "notes - 1");
+  EXPECT_EQ(VexloUtils::defaultFileName("Alice St. Clair", AppType::Messages, FileFormat::CSV),
+            "Alice St. Clair");
+  EXPECT_EQ(VexloUtils::defaultFileName("notes.txt", AppType::Messages, FileFormat::Text),
+            "notes - 1");
 }
 
 // The report is stored under the name the listing shows, so the path handed back exists.

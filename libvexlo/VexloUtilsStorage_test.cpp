@@ -19,7 +19,7 @@ class StorageTest : public ::testing::Test {
   device::TemporaryDevice device;
   ns::log::LogCapture log;
 
-  std::string folder() const { return VexloUtils::defaultLocation(0); }
+  std::string folder() const { return VexloUtils::defaultLocation(AppType::Messages); }
   void make(const std::string& devicePath, const std::string& contents = "x") {
     fs::create_directories(fs::path(device.host(devicePath)).parent_path());
     std::ofstream(device.host(devicePath)) << contents;
@@ -33,7 +33,7 @@ class StorageTest : public ::testing::Test {
 
 TEST_F(StorageTest, FoldersAndPerTypeLocations) {
   EXPECT_EQ(folder(), device::Process::current().homeDirectory() + "/Library/Preferences/Vexlo");
-  for (int64_t type : {1, 2, 7, -3}) EXPECT_EQ(VexloUtils::defaultLocation(type), folder());
+  for (AppType type : kVXAppTypes) EXPECT_EQ(VexloUtils::defaultLocation(type), folder());
   EXPECT_EQ(VexloUtils::appSpecificDefaultLocation(1), folder() + "/Phone");
   EXPECT_EQ(VexloUtils::appSpecificDefaultLocation(3), folder() + "/Default");
   EXPECT_EQ(VexloUtils::appSpecificDefaultLocation(-1), folder() + "/Default");
@@ -54,11 +54,12 @@ TEST_F(StorageTest, DefaultNamesCountFromTheProposedName) {
   make(folder() + "/Family.txt");
   make(folder() + "/Family - 1.txt");
   make(folder() + "/Other.csv");
-  EXPECT_EQ(VexloUtils::defaultFileName("Family", 0, 2), "Family - 2");
-  EXPECT_EQ(VexloUtils::defaultFileName("Family", 0, 0), "Family");
-  EXPECT_EQ(VexloUtils::defaultFileName("Other", 0, 0), "Other - 1");
-  EXPECT_TRUE(VexloUtils::isFileAlreadyExists("Family.txt", 0));
-  EXPECT_FALSE(VexloUtils::isFileAlreadyExists("Family.pdf", 0));
+  const AppType messages = AppType::Messages;
+  EXPECT_EQ(VexloUtils::defaultFileName("Family", messages, FileFormat::Text), "Family - 2");
+  EXPECT_EQ(VexloUtils::defaultFileName("Family", messages, FileFormat::CSV), "Family");
+  EXPECT_EQ(VexloUtils::defaultFileName("Other", messages, FileFormat::CSV), "Other - 1");
+  EXPECT_TRUE(VexloUtils::isFileAlreadyExists("Family.txt", messages));
+  EXPECT_FALSE(VexloUtils::isFileAlreadyExists("Family.pdf", messages));
 }
 
 TEST_F(StorageTest, ListingsGroupByExtensionNewestFirstAndHideUnfinishedReports) {
@@ -68,7 +69,7 @@ TEST_F(StorageTest, ListingsGroupByExtensionNewestFirstAndHideUnfinishedReports)
   device.stateCreationDate(folder() + "/b.pdf", 1'000'000'060);
   make(folder() + "/c.txt");
   make(folder() + "/.c.txt.vxtmp-123-0-abc");  // a report being written
-  ns::Dictionary listing = VexloUtils::allGeneratedReports(0);
+  ns::Dictionary listing = VexloUtils::allGeneratedReports(AppType::Messages);
   EXPECT_EQ(listing.keys(), (std::vector<std::string>{"pdf", "txt"}));
   EXPECT_EQ(names(listing["pdf"]), (std::vector<std::string>{"b.pdf", "a.pdf"}));
   EXPECT_EQ(names(listing["txt"]), std::vector<std::string>{"c.txt"});
@@ -76,13 +77,13 @@ TEST_F(StorageTest, ListingsGroupByExtensionNewestFirstAndHideUnfinishedReports)
   EXPECT_EQ(b["path"], ns::Value(folder() + "/b.pdf"));
   EXPECT_EQ(b[NSFileSize], ns::Value(15));
   EXPECT_TRUE(b[NSFileCreationDate].date());
-  EXPECT_FALSE(VexloUtils::isFileAlreadyExists(".c.txt.vxtmp-123-0-abc", 0));
+  EXPECT_FALSE(VexloUtils::isFileAlreadyExists(".c.txt.vxtmp-123-0-abc", AppType::Messages));
 
-  EXPECT_TRUE(VexloUtils::allGeneratedReports(0, "/var/mobile/nowhere").empty());
+  EXPECT_TRUE(VexloUtils::allGeneratedReports(AppType::Messages, "/var/mobile/nowhere").empty());
   EXPECT_NE(log.lines().back().find("Folder doesn't exists at: /var/mobile/nowhere"),
             std::string::npos);
 
-  ns::Dictionary mine = VexloUtils::allAppSpecificGeneratedReports(0);
+  ns::Dictionary mine = VexloUtils::allAppSpecificGeneratedReports(AppType::Messages);
   EXPECT_EQ(mine.keys(), std::vector<std::string>{"0"});
 }
 

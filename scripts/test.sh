@@ -18,16 +18,24 @@ done
 echo "==> clang-format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
+# run_preset PRESET [TARGET...]: configures, builds (everything, or the targets named) and runs
+# the preset's tests.
 run_preset() {
   local preset=$1
+  shift
   echo "==> $preset"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
+  if [ $# -gt 0 ]; then
+    cmake --build --preset "$preset" --target "$@"
+  else
+    cmake --build --preset "$preset"
+  fi
   ctest --preset "$preset"
 }
 
 run_preset default
 if [ "$all" = 1 ]; then
   run_preset asan
-  run_preset tsan
+  # The ThreadSanitizer preset runs only the threaded tests, so it builds only those.
+  run_preset tsan threaded_tests
 fi

@@ -127,7 +127,7 @@ void gather(const Snapshot& snapshot, const objc::Weak<>& weakController) {
     vexlo_records::PickedRecords picked = vexlo_records::recordsForPickedItems(
         snapshot.picked, snapshot.iOS8, snapshot.conversation.get());
     if (!picked.records.empty()) {
-      gathered = VXGatheredReport{VXMessagesReportRequest(picked.records, snapshot.baseName),
+      gathered = VXGatheredReport{VXHandOffReportRequest(picked.records, snapshot.baseName),
                                   picked.hasAttachments, picked.hasMultiMediaAttachments};
     }
   }

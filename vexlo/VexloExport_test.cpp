@@ -80,8 +80,8 @@ TEST_F(MessagesWithTweak, OneGatheringPerContinueAndNoDisplayLeftWhenSelectionIs
   ASSERT_TRUE(settled());
   EXPECT_EQ(reportScreens(navigation), 1u);
   EXPECT_EQ(objc::as<VXReportGenerationViewController>(objc::id(navigation->topViewController()))
-                ->selectedRecords()["RECORDS"]
-                .array()
+                ->selectedRecords()
+                .records.array()
                 ->size(),
             2u);
   EXPECT_EQ(vexlo_state::selectionMode(), vexlo_state::kOff);

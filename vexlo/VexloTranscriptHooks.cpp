@@ -93,9 +93,14 @@ ns::Value updateNavigationButtons(const Original& original, const id& self) {
   const bool editing = objc::sendBool(self, "isEditing");
   const id conversation = objc::sendObject(self, "conversation");
   if (!isVexloEnabledMessages()) {
-    // An open report screen stays: the switch only takes the extension's controls away, and the
-    // host then puts back its own.
+    // The extension's controls go, and so does a report screen opened over the conversation; the
+    // host then puts back its own items.
     if (showsExtensionItems(*item)) item->setLeftBarButtonItems({});
+    if (auto navigation = navigationOf(self)) {
+      auto visible = navigation->visibleViewController();
+      if (visible && visible->isKindOfClass("VXReportGenerationViewController"))
+        navigation->popViewControllerAnimated(false);
+    }
     return original();
   }
   if (item->leftBarButtonItems().size() > 1 && noRefreshPending()) {

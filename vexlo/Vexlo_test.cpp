@@ -39,8 +39,8 @@ TEST_F(ProvisioningTest, AMissingFileGetsExactlyTheFourDefaults) {
   EXPECT_FALSE(before.isVexloEnabled());
   EXPECT_FALSE(before.isVexloEnabledMessages());
   EXPECT_FALSE(before.isVexloEnabledPhone());
-  EXPECT_EQ(before.msgDefaultFileFormat(), 0u);
-  EXPECT_EQ(before.msgDefaultDateSortOrder(), 0u);
+  EXPECT_EQ(before.msgDefaultFileFormat(), FileFormat::CSV);
+  EXPECT_EQ(before.msgDefaultDateSortOrder(), SortOrder::OldestFirst);
 
   vexloSpringBoardStartup();
   EXPECT_EQ(settingsFile(), (ns::Dictionary{{"VexloEnabled", true},
@@ -51,8 +51,8 @@ TEST_F(ProvisioningTest, AMissingFileGetsExactlyTheFourDefaults) {
   EXPECT_TRUE(after.isVexloEnabled());
   EXPECT_TRUE(after.isVexloEnabledMessages());
   EXPECT_FALSE(after.isVexloEnabledPhone());
-  EXPECT_EQ(after.msgDefaultFileFormat(), 2u);
-  EXPECT_EQ(after.msgDefaultDateSortOrder(), 1u);
+  EXPECT_EQ(after.msgDefaultFileFormat(), FileFormat::Text);
+  EXPECT_EQ(after.msgDefaultDateSortOrder(), SortOrder::NewestFirst);
 }
 
 TEST_F(ProvisioningTest, AnIncompleteFileIsCompletedAndKeepsWhatItHad) {
@@ -91,12 +91,12 @@ TEST_F(ProvisioningTest, SettingsAcceptNumbersAndNumericStringsAndChangeOnlyOnRe
   EXPECT_TRUE(settings.isVexloEnabled());
   EXPECT_TRUE(settings.isVexloEnabledMessages());
   EXPECT_TRUE(settings.isVexloEnabledPhone());
-  EXPECT_EQ(settings.msgDefaultFileFormat(), 1u);
+  EXPECT_EQ(settings.msgDefaultFileFormat(), FileFormat::PDF);
   ns::PropertyList::write(kSettingsPath, ns::Dictionary{{"VexloMessagesDefaultFileFormat", 0}},
                           ns::PropertyList::Format::Binary);
-  EXPECT_EQ(settings.msgDefaultFileFormat(), 1u);
+  EXPECT_EQ(settings.msgDefaultFileFormat(), FileFormat::PDF);
   settings.loadSettings();
-  EXPECT_EQ(settings.msgDefaultFileFormat(), 0u);
+  EXPECT_EQ(settings.msgDefaultFileFormat(), FileFormat::CSV);
   EXPECT_FALSE(settings.isVexloEnabled());
 }
 
@@ -161,8 +161,8 @@ TEST(SettingsThreads, ReadersSeeWholeValuesWhileTheSettingsReload) {
   for (int r = 0; r < 3; ++r) {
     readers.emplace_back([&] {
       while (!stop) {
-        uint64_t format = shared.msgDefaultFileFormat();
-        EXPECT_TRUE(format == 0 || format == 2);
+        const FileFormat format = shared.msgDefaultFileFormat();
+        EXPECT_TRUE(format == FileFormat::CSV || format == FileFormat::Text);
         (void)shared.isVexloEnabled();
       }
     });

@@ -24,8 +24,8 @@ void say(const std::string& line) {
 
 std::string state() {
   VexloSettings& s = VexloSettings::sharedSettings();
-  return "format=" + std::to_string(s.msgDefaultFileFormat()) +
-         " order=" + std::to_string(s.msgDefaultDateSortOrder()) +
+  return "format=" + std::to_string(VXFileFormatCode(s.msgDefaultFileFormat())) +
+         " order=" + std::to_string(VXSortOrderCode(s.msgDefaultDateSortOrder())) +
          " enabled=" + std::to_string(isVexloEnabledMessages());
 }
 }  // namespace

@@ -132,6 +132,34 @@ bool mayHoldEmoji(const char* text, int length) {
   return false;
 }
 
+bool drawColourEmoji(cairo_t* cr, PangoContext* context, std::string_view text, double size,
+                     double x, double baseline, double width, double ascent, double height) {
+  const EmojiRun& emoji = emojiRun(context, std::string(text), size);
+  if (!emoji.picture) return false;
+  cairo_save(cr);
+  if (emoji.outline && emoji.outlineWidth > 0) {
+    // The code points, where the run is, for copy and search; kept within the run's box, which
+    // the white ground then hides.
+    cairo_save(cr);
+    cairo_rectangle(cr, x, baseline - ascent, width, height);
+    cairo_clip(cr);
+    cairo_translate(cr, x, baseline);
+    cairo_scale(cr, width / emoji.outlineWidth, 1);
+    cairo_move_to(cr, 0, -emoji.outlineBaseline);
+    pango_cairo_show_layout(cr, emoji.outline);
+    cairo_restore(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, x, baseline - ascent, width, height);
+    cairo_fill(cr);
+  }
+  cairo_translate(cr, x + (width - emoji.pictureWidth) / 2, baseline - emoji.pictureBaseline);
+  cairo_scale(cr, 1 / kScale, 1 / kScale);
+  cairo_set_source_surface(cr, emoji.picture.get(), 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return true;
+}
+
 void drawLineWithColourEmoji(cairo_t* cr, PangoLayoutLine* line, double x, double baseline) {
   if (!cr || !line) return;
   const char* text = pango_layout_get_text(line->layout);
@@ -142,47 +170,22 @@ void drawLineWithColourEmoji(cairo_t* cr, PangoLayoutLine* line, double x, doubl
     PangoRectangle logical;
     pango_glyph_string_extents(run->glyphs, run->item->analysis.font, nullptr, &logical);
     const double width = static_cast<double>(logical.width) / PANGO_SCALE;
-    if (!isFamily(run->item->analysis.font, kColourEmojiFamily)) {
+    bool drawn = false;
+    if (isFamily(run->item->analysis.font, kColourEmojiFamily)) {
+      PangoFontDescription* description = pango_font_describe(run->item->analysis.font);
+      const double size =
+          static_cast<double>(pango_font_description_get_size(description)) / PANGO_SCALE;
+      pango_font_description_free(description);
+      drawn = drawColourEmoji(
+          cr, context,
+          std::string_view(text + run->item->offset, static_cast<size_t>(run->item->length)), size,
+          runX, baseline, width, -static_cast<double>(logical.y) / PANGO_SCALE,
+          static_cast<double>(logical.height) / PANGO_SCALE);
+    }
+    if (!drawn) {  // other text, or the colour font draws it after all
       cairo_move_to(cr, runX, baseline);
       pango_cairo_show_glyph_item(cr, text, run);
-      runX += width;
-      continue;
     }
-    PangoFontDescription* description = pango_font_describe(run->item->analysis.font);
-    const double size =
-        static_cast<double>(pango_font_description_get_size(description)) / PANGO_SCALE;
-    pango_font_description_free(description);
-    const EmojiRun& emoji =
-        emojiRun(context, std::string(text + run->item->offset, run->item->length), size);
-    if (!emoji.picture) {  // the colour font draws it after all
-      cairo_move_to(cr, runX, baseline);
-      pango_cairo_show_glyph_item(cr, text, run);
-      runX += width;
-      continue;
-    }
-    cairo_save(cr);
-    if (emoji.outline && emoji.outlineWidth > 0) {
-      // The code points, where the run is, for copy and search; kept within the run's box,
-      // which the white ground then hides.
-      cairo_save(cr);
-      cairo_rectangle(cr, runX, baseline + static_cast<double>(logical.y) / PANGO_SCALE, width,
-                      static_cast<double>(logical.height) / PANGO_SCALE);
-      cairo_clip(cr);
-      cairo_translate(cr, runX, baseline);
-      cairo_scale(cr, width / emoji.outlineWidth, 1);
-      cairo_move_to(cr, 0, -emoji.outlineBaseline);
-      pango_cairo_show_layout(cr, emoji.outline);
-      cairo_restore(cr);
-      cairo_set_source_rgb(cr, 1, 1, 1);
-      cairo_rectangle(cr, runX, baseline + static_cast<double>(logical.y) / PANGO_SCALE, width,
-                      static_cast<double>(logical.height) / PANGO_SCALE);
-      cairo_fill(cr);
-    }
-    cairo_translate(cr, runX + (width - emoji.pictureWidth) / 2, baseline - emoji.pictureBaseline);
-    cairo_scale(cr, 1 / kScale, 1 / kScale);
-    cairo_set_source_surface(cr, emoji.picture.get(), 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
     runX += width;
   }
 }

@@ -11,7 +11,10 @@
 // cache of rendered emoji.
 #pragma once
 
+#include <string_view>
+
 typedef struct _cairo cairo_t;
+typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayoutLine PangoLayoutLine;
 
 namespace graphics {
@@ -25,5 +28,12 @@ bool mayHoldEmoji(const char* text, int length);
 
 // Draws the line with its left end at x and its baseline at baseline, emoji runs as above.
 void drawLineWithColourEmoji(cairo_t* cr, PangoLayoutLine* line, double x, double baseline);
+
+// Draws the text of one colour emoji run at size points as above: its left end at x, its baseline
+// at baseline, its advance width and its box `ascent` above the baseline and `height` tall. The
+// outline layout is made in context, which must be this thread's. False, having drawn nothing,
+// when the colour font draws no picture for it.
+bool drawColourEmoji(cairo_t* cr, PangoContext* context, std::string_view text, double size,
+                     double x, double baseline, double width, double ascent, double height);
 
 }  // namespace graphics

@@ -106,11 +106,10 @@ TextLayout::TextLayout(const std::string& text, const UIFont& font, double width
 
 void TextLayout::takeRuns(WordRuns runs) {
   runs_ = std::move(runs);
+  for (const WordRuns::Line& line : runs_->lines()) lines_.push_back({line.top, line.height});
+  const double h = lines_.empty() ? 0 : lines_.back().top + lines_.back().height;
   size_ = {std::max(0.0, std::ceil(runs_->width() - kEpsilon)),
-           std::max(0.0, std::ceil(runs_->lineHeight() * static_cast<double>(runs_->lineCount()) -
-                                   kEpsilon))};
-  for (size_t i = 0; i < runs_->lineCount(); ++i)
-    lines_.push_back({runs_->lineHeight() * static_cast<double>(i), runs_->lineHeight()});
+           std::max(0.0, std::ceil(h - kEpsilon))};
 }
 
 std::shared_ptr<const TextLayout> TextLayout::portable(const std::string& text, const UIFont& font,

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 
@@ -124,6 +125,7 @@ std::optional<std::string> QLPreviewController::text() {
   if (textPath_ == *path) return text_;
   textPath_ = *path;
   text_.reset();
+  firstLine_ = 0;
   auto host = ns::FileManager::defaultManager().resolvedHostPath(*path);
   if (!host) return std::nullopt;
   std::ifstream file(*host, std::ios::binary);
@@ -140,6 +142,20 @@ std::optional<std::string> QLPreviewController::text() {
   text_ = std::string(valid);
   g_free(valid);
   return text_;
+}
+
+bool QLPreviewController::scrollText(int64_t lines) {
+  auto shown = text();
+  if (!shown) return false;
+  // The last line that can be first: the one after the last line break, or the one before it
+  // when the text ends with a break.
+  std::string_view all = *shown;
+  if (!all.empty() && all.back() == '\n') all.remove_suffix(1);
+  const auto lastLine = static_cast<int64_t>(std::count(all.begin(), all.end(), '\n'));
+  const int64_t wanted = std::clamp<int64_t>(firstLine_ + lines, 0, lastLine);
+  if (wanted == firstLine_) return false;
+  firstLine_ = wanted;
+  return true;
 }
 
 void QLPreviewController::done() { dismissViewControllerAnimated(true); }

@@ -42,6 +42,10 @@ class QLPreviewController : public uikit::UIViewController {
   // UTF-8; nothing for files that are not text (by extension: .txt, .csv).
   static constexpr size_t kMaxPreviewText = 64 * 1024;
   std::optional<std::string> text();
+  // The first line of the text shown (0 at the top). Scrolling moves it by `lines` (negative:
+  // up), kept within the text; answers whether it moved.
+  int64_t firstTextLine() const { return firstLine_; }
+  bool scrollText(int64_t lines);
 
   // The "Done" button of the preview's bar: dismisses the preview.
   std::shared_ptr<uikit::UIBarButtonItem> doneButton();
@@ -59,6 +63,7 @@ class QLPreviewController : public uikit::UIViewController {
   std::string picturePath_;
   std::optional<std::string> text_;
   std::string textPath_;
+  int64_t firstLine_ = 0;
   std::shared_ptr<uikit::UIBarButtonItem> doneButton_;
 };
 

@@ -1,6 +1,6 @@
 // How the preview draws and describes itself: its bar (the file's name, "Done") and the item -
-// a page or picture fitted to the width, a text file's text on a white page from the top, or the
-// file's name when it cannot be shown.
+// a page or picture fitted to the width, a text file's text on a white page from the line scrolled
+// to, or the file's name when it cannot be shown.
 #include "platform/graphics/UIScreen.h"
 #include "platform/quicklook/QLPreviewController.h"
 #include "platform/uikit/ScreenDescription.h"
@@ -63,8 +63,14 @@ class QLPreviewView : public uikit::UIView {
       uikit::TextStyle body;
       body.size = 12;
       body.wrap = true;
+      // From the line scrolled to.
+      std::string_view shown = *text;
+      for (int64_t line = preview->firstTextLine(); line > 0 && !shown.empty(); --line) {
+        const size_t next = shown.find('\n');
+        shown.remove_prefix(next == std::string_view::npos ? shown.size() : next + 1);
+      }
       context.saveClipped(page);
-      context.text(*text,
+      context.text(std::string(shown),
                    CGRect::make(page.origin.x + 10, page.origin.y + 10, page.size.width - 20,
                                 page.size.height - 20),
                    body);
@@ -86,6 +92,7 @@ class QLPreviewView : public uikit::UIView {
     uikit::Preview shown;
     shown.path = preview->currentItemPath().value_or("");
     shown.text = preview->text().value_or("");
+    shown.firstLine = preview->firstTextLine();
     uikit::Navigation bar;
     bar.title = fileName(shown.path);
     auto done = preview->doneButton();

@@ -87,6 +87,8 @@ struct Preview {
   std::string path;
   // What the preview shows of a text file (a Text or CSV report); empty for other files.
   std::string text;
+  // The line of the text at the top of the preview (0: the first).
+  int64_t firstLine = 0;
 };
 
 // One chat item of a transcript.

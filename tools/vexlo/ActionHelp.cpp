@@ -23,6 +23,8 @@ const std::vector<ActionHelp>& actionHelp() {
        "Messages: the conversation (name, id or chat GUID); Settings: the pane; Phone: the tab",
        "open Weekend Plans"},
       {"memory-warning", "memory-warning", "the system's memory warning", "memory-warning"},
+      {"scroll", "scroll down|up [LINES]",
+       "moves a Text or CSV report's preview by LINES lines (30 unless given)", "scroll down"},
       {"report", "report CONVERSATION",
        "Messages: the report screen for the whole conversation, as \"Select All\" and "
        "\"Continue\" open it",

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "libvexlo/VXReportRequest.h"
+
 namespace vexlo_cli {
 
 struct ExportOptions {
   std::string conversation;
-  std::optional<int64_t> fileFormat;  // nothing: the settings' default
-  std::optional<int64_t> order;  // 0 oldest first, 1 newest first; nothing: the settings' default
+  std::optional<FileFormat> fileFormat;  // nothing: the settings' default
+  std::optional<SortOrder> order;        // nothing: the settings' default
   std::optional<std::string> name;
   std::vector<std::string> excludedGuids;
   bool replace = false;
@@ -42,7 +44,7 @@ int runRestore(const std::string& folder, const std::string& backupFolder,
                const std::optional<std::string>& passwordFile);
 
 // Parses "text", "csv", "pdf" / "newest", "oldest".
-std::optional<int64_t> parseFileFormat(const std::string& text);
-std::optional<int64_t> parseOrder(const std::string& text);
+std::optional<FileFormat> parseFileFormat(const std::string& text);
+std::optional<SortOrder> parseOrder(const std::string& text);
 
 }  // namespace vexlo_cli

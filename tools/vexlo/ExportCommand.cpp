@@ -71,16 +71,16 @@ std::string fileNameFor(std::string displayName) {
 
 }  // namespace
 
-std::optional<int64_t> parseFileFormat(const std::string& text) {
-  if (text == "text" || text == "txt") return VXFileFormatText;
-  if (text == "csv") return VXFileFormatCSV;
-  if (text == "pdf") return VXFileFormatPDF;
+std::optional<FileFormat> parseFileFormat(const std::string& text) {
+  if (text == "text" || text == "txt") return FileFormat::Text;
+  if (text == "csv") return FileFormat::CSV;
+  if (text == "pdf") return FileFormat::PDF;
   return std::nullopt;
 }
 
-std::optional<int64_t> parseOrder(const std::string& text) {
-  if (text == "newest") return 1;
-  if (text == "oldest") return 0;
+std::optional<SortOrder> parseOrder(const std::string& text) {
+  if (text == "newest") return SortOrder::NewestFirst;
+  if (text == "oldest") return SortOrder::OldestFirst;
   return std::nullopt;
 }
 
@@ -97,13 +97,8 @@ int runExport(const std::string& folder, const ExportOptions& options) {
   if (!conversation) return fail(error);
 
   const VexloSettings& settings = VexloSettings::sharedSettings();
-  const int64_t fileFormat = options.fileFormat.value_or(VexloUtils::defaultFileFormat());
-  if (VXFileExtensionForFormat(fileFormat).empty()) {
-    return fail("the default file format in the settings (" + std::to_string(fileFormat) +
-                ") is not one of text, csv, pdf; give --format");
-  }
-  const int64_t order =
-      options.order.value_or(static_cast<int64_t>(settings.msgDefaultDateSortOrder()));
+  const FileFormat fileFormat = options.fileFormat.value_or(VexloUtils::defaultFileFormat());
+  const SortOrder order = options.order.value_or(settings.msgDefaultDateSortOrder());
 
   Progress progress;
   // Counting costs a pass over the conversation: only for a bar someone sees.
@@ -117,23 +112,20 @@ int runExport(const std::string& folder, const ExportOptions& options) {
   if (options.name) {
     name = *options.name;
     const std::string fileName = VexloUtils::reportFileName(name, fileFormat);
-    if (!options.replace && VexloUtils::isFileAlreadyExists(fileName, VXAppTypeMessages)) {
+    if (!options.replace && VexloUtils::isFileAlreadyExists(fileName, AppType::Messages)) {
       return fail(alreadyExists(fileName));
     }
   } else if (options.replace) {
     // Replacing means the report of the default name, not a new one beside it.
     name = fileNameFor(conversation->displayName());
   } else {
-    name = VexloUtils::defaultFileName(fileNameFor(conversation->displayName()), VXAppTypeMessages,
+    name = VexloUtils::defaultFileName(fileNameFor(conversation->displayName()), AppType::Messages,
                                        fileFormat);
   }
 
   // The database is read while the report is written: one step for both.
-  ns::Dictionary request{{"FILE_FORMAT", fileFormat},
-                         {"APP_TYPE", static_cast<int64_t>(VXAppTypeMessages)},
-                         {"COLUMNS", ns::Array{"Name", "Text", "Date"}},
-                         {"RECORDS", ns::Value(std::shared_ptr<ns::Object>(records))},
-                         {"FILE_NAME", name}};
+  const ReportRequest request =
+      VXMessagesReportRequest(fileFormat, ns::Value(std::shared_ptr<ns::Object>(records)), name);
   progress.step("Writing the " + VXFileFormatName(fileFormat) + " report of \"" +
                     terminalSafe(conversation->displayName()) + "\"",
                 total);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <iostream>
+#include <sstream>
 
 #include "platform/device/Process.h"
 #include "platform/dispatch/MainLoop.h"
@@ -20,6 +21,7 @@ using namespace screen;
 namespace {
 
 constexpr int64_t kMaxOrdinal = 100000;
+constexpr int64_t kScrollLines = 30;  // about a screenful of a text preview
 
 // Runs the action's work and then waits for what it started.
 bool act(const std::function<bool(std::string*)>& work, std::string* error) {
@@ -420,6 +422,30 @@ bool backAction(const std::string&, std::string* error) {
       error);
 }
 
+bool scrollAction(const std::string& argument, std::string* error) {
+  std::istringstream words(argument);
+  std::string direction, count;
+  words >> direction >> count;
+  auto lines = count.empty() ? std::optional<int64_t>(kScrollLines) : parseNumber(count, 100000);
+  if ((direction != "down" && direction != "up") || !lines || *lines <= 0 || !words.eof()) {
+    *error = "scroll: expected down|up [LINES]";
+    return false;
+  }
+  return act(
+      [&](std::string* failure) {
+        auto model = readScreen();
+        auto preview =
+            std::dynamic_pointer_cast<quicklook::QLPreviewController>(model.previewController);
+        if (model.modal() || !preview || !preview->text()) {
+          *failure = "nothing to scroll: only a text preview scrolls";
+          return false;
+        }
+        preview->scrollText(direction == "down" ? *lines : -*lines);
+        return true;
+      },
+      error);
+}
+
 bool memoryWarningAction(const std::string&, std::string* error) {
   return act(
       [](std::string*) {
@@ -450,6 +476,7 @@ void registerScreenActions() {
   registerAction("swipe-delete", swipeDeleteAction);
   registerAction("back", backAction);
   registerAction("memory-warning", memoryWarningAction);
+  registerAction("scroll", scrollAction);
   registerAction("open", openAction);
 }
 

@@ -27,6 +27,7 @@ bool switchAction(const std::string& argument, std::string* error);
 bool swipeDeleteAction(const std::string& argument, std::string* error);
 bool backAction(const std::string& argument, std::string* error);
 bool memoryWarningAction(const std::string& argument, std::string* error);
+bool scrollAction(const std::string& argument, std::string* error);
 bool openAction(const std::string& argument, std::string* error);
 
 }  // namespace vexlo_cli

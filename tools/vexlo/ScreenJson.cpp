@@ -108,7 +108,10 @@ nlohmann::ordered_json toJson(const Model& model) {
   if (model.hud) json["hud"] = {{"title", model.hud->title}, {"message", model.hud->message}};
   if (model.preview) {
     json["preview"] = {{"path", model.preview->path}};
-    if (!model.preview->text.empty()) json["preview"]["text"] = model.preview->text;
+    if (!model.preview->text.empty()) {
+      json["preview"]["text"] = model.preview->text;
+      json["preview"]["firstLine"] = model.preview->firstLine;
+    }
   }
   return json;
 }
@@ -208,9 +211,15 @@ std::string toText(const Model& model) {
     out << "\n";
   }
   if (model.preview) {
-    out << "preview: " << terminalSafe(model.preview->path) << "\n";
-    // The text of a text file, line by line as the preview shows it.
+    out << "preview: " << terminalSafe(model.preview->path);
+    if (model.preview->firstLine > 0) out << " (from line " << model.preview->firstLine + 1 << ")";
+    out << "\n";
+    // The text of a text file, line by line as the preview shows it, from the line scrolled to.
     std::string_view text = model.preview->text;
+    for (int64_t line = model.preview->firstLine; line > 0 && !text.empty(); --line) {
+      const size_t end = text.find('\n');
+      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
     while (!text.empty()) {
       const size_t end = text.find('\n');
       out << "  | " << terminalSafe(text.substr(0, end)) << "\n";

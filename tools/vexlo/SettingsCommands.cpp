@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "libvexlo/VXReportsGenerator.h"
+#include "libvexlo/VXReportRequest.h"
 #include "libvexlo/VexloSettings.h"
 #include "libvexlo/VexloSettingsWriter.h"
 #include "platform/device/Process.h"
@@ -21,17 +21,16 @@ std::optional<bool> parseSwitch(const std::string& text) {
   return std::nullopt;
 }
 
-std::string formatWord(uint64_t code) {
-  switch (code) {
-    case VXFileFormatCSV:
+std::string formatWord(FileFormat format) {
+  switch (format) {
+    case FileFormat::CSV:
       return "csv";
-    case VXFileFormatPDF:
+    case FileFormat::PDF:
       return "pdf";
-    case VXFileFormatText:
+    case FileFormat::Text:
       return "text";
-    default:
-      return std::to_string(code);
   }
+  return {};
 }
 
 }  // namespace
@@ -40,7 +39,8 @@ int runSettings(const std::string& folder, bool json) {
   std::string error;
   if (!startPhoneProcess(folder, device::kPreferences, &error)) return fail(error);
   const VexloSettings& s = VexloSettings::sharedSettings();
-  const std::string order = s.msgDefaultDateSortOrder() == 0 ? "oldest" : "newest";
+  const std::string order =
+      s.msgDefaultDateSortOrder() == SortOrder::OldestFirst ? "oldest" : "newest";
   if (json) {
     nlohmann::json out = {{"enabled", s.isVexloEnabled()},
                           {"messages", s.isVexloEnabledMessages()},
@@ -70,11 +70,11 @@ int runSetSetting(const std::string& folder, const std::string& key, const std::
   } else if (key == "format") {
     auto format = parseFileFormat(value);
     if (!format) return fail("unknown format '" + value + "'; use text, csv or pdf", kExitUsage);
-    stored = *format, settingsKey = kVexloDefaultFileFormatKey;
+    stored = VXFileFormatCode(*format), settingsKey = kVexloDefaultFileFormatKey;
   } else if (key == "order") {
     auto order = parseOrder(value);
     if (!order) return fail("unknown order '" + value + "'; use newest or oldest", kExitUsage);
-    stored = *order, settingsKey = kVexloDefaultDateSortOrderKey;
+    stored = VXSortOrderCode(*order), settingsKey = kVexloDefaultDateSortOrderKey;
   } else {
     return fail("unknown setting '" + key + "'; use enabled, messages, phone, format or order",
                 kExitUsage);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "platform/chatkit/MessagesFixture.h"
@@ -48,6 +49,22 @@ class HostIntactTest : public MessagesScriptTest {
     Outcome outcome = app(version, script);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     return screens(outcome.out);
+  }
+
+  // A setting reaches the app by a notification: shows the screen after each `wait` until one
+  // satisfies `done` (or 20 s pass), and answers the last one shown.
+  static nlohmann::json screenOnceSettled(AppDriver& app,
+                                          const std::function<bool(const nlohmann::json&)>& done) {
+    nlohmann::json shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!app.send("wait\nscreen --json\n")) break;
+      auto screen = app.nextScreen();
+      if (!screen) break;
+      shown = *screen;
+      if (done(shown)) break;
+    }
+    return shown;
   }
 
   // The extension's own control is on the screen: its button in the canvas (10 and later) or
@@ -109,16 +126,9 @@ TEST_F(HostIntactTest, SwitchingMessagesOffMidSelectionGivesTheHostItsBarBack) {
 
     Outcome off = vexlo({"settings", "set", "messages", "off"});
     ASSERT_EQ(off.status, 0) << off.err;
-    // The switch reaches the app by a notification: look until the screen is the host's own.
-    std::optional<nlohmann::json> shown;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      ASSERT_TRUE(messages->send("wait\nscreen --json\n"));
-      shown = messages->nextScreen();
-      ASSERT_TRUE(shown);
-      if (*shown == alone[0]) break;
-    }
-    EXPECT_EQ(*shown, alone[0]) << "switched off:\n" << shown->dump(1);
+    auto shown =
+        screenOnceSettled(*messages, [&](const auto& screen) { return screen == alone[0]; });
+    EXPECT_EQ(shown, alone[0]) << "switched off:\n" << shown.dump(1);
 
     ASSERT_TRUE(messages->send(kHostEdit));
     for (size_t i = 1; i < alone.size(); ++i) {
@@ -130,16 +140,36 @@ TEST_F(HostIntactTest, SwitchingMessagesOffMidSelectionGivesTheHostItsBarBack) {
     // Switched on again, the extension's control comes back without leaving the screen.
     Outcome on = vexlo({"settings", "set", "messages", "on"});
     ASSERT_EQ(on.status, 0) << on.err;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < until) {
-      ASSERT_TRUE(messages->send("wait\nscreen --json\n"));
-      shown = messages->nextScreen();
-      ASSERT_TRUE(shown);
-      if (extensionShown(*shown)) break;
-    }
-    EXPECT_TRUE(extensionShown(*shown)) << shown->dump(1);
+    shown = screenOnceSettled(*messages, extensionShown);
+    EXPECT_TRUE(extensionShown(shown)) << shown.dump(1);
     EXPECT_EQ(messages->finish(), 0);
   }
+}
+
+// Before 10 the switch also closes a report screen opened over the conversation.
+TEST_F(HostIntactTest, SwitchingMessagesOffClosesAnOpenReportScreenBefore10) {
+  const char* version = "9.3";
+  writeFixtureDevice(version, true);
+  tweakInMessages(false);
+  auto alone = run(version, kOpen + "screen --json\n");
+  ASSERT_EQ(alone.size(), 1u);
+  tweakInMessages(true);
+
+  auto messages = AppDriver::start(
+      {VEXLO_COMMAND, "app", "messages", "--device", device.string(), "--system-version", version});
+  ASSERT_TRUE(messages);
+  ASSERT_TRUE(messages->send(kOpen + "tap Action\ntap Select All\ntap Continue\nscreen --json\n"));
+  auto report = messages->nextScreen();
+  ASSERT_TRUE(report);
+  ASSERT_EQ((*report)["navigation"]["title"], "Generate Report") << report->dump(1);
+
+  Outcome off = vexlo({"settings", "set", "messages", "off"});
+  ASSERT_EQ(off.status, 0) << off.err;
+  auto shown = screenOnceSettled(*messages, [](const auto& screen) {
+    return screen["navigation"]["title"] != "Generate Report";
+  });
+  EXPECT_EQ(shown, alone[0]) << "switched off:\n" << shown.dump(1);
+  EXPECT_EQ(messages->finish(), 0);
 }
 
 TEST_F(HostIntactTest, TheTweaksBackReturnsToTheConversationListOnEverySystem) {

@@ -145,6 +145,39 @@ TEST_F(VexloScreenTest, TheReportsManagerDeletesInEditModeAndPreviewsTextReports
   EXPECT_EQ(previewed, (std::set<std::string>{"txt", "csv", "pdf"}));
 }
 
+TEST_F(VexloScreenTest, ATextReportsPreviewScrollsByLinesWithinItsText) {
+  // The demo's Text report is the oldest of the three.
+  const std::string open =
+      "open Vexlo\ntap Reports Manager\nwait 1.5\ntap Ann Example@3\nwait 1.2\n";
+  Outcome run = app("preferences", open +
+                                       "scroll down 2\nscreen --json\nscroll down 2\nscreen\n"
+                                       "scroll up 9\nscreen --json\nscroll down 100000\n"
+                                       "screen --json\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto shown = screens(run.out);
+  ASSERT_EQ(shown.size(), 3u);
+  const std::string path = shown[0]["preview"]["path"];
+  ASSERT_EQ(path.substr(path.rfind('.')), ".txt");
+  std::ifstream file(device.string() + path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_GT(lines.size(), 5u);
+  EXPECT_EQ(shown[0]["preview"]["firstLine"], 2);
+  // The text listing starts at the line scrolled to.
+  EXPECT_NE(run.out.find("(from line 5)\n  | " + lines[4] + "\n"), std::string::npos) << run.out;
+  EXPECT_EQ(shown[1]["preview"]["firstLine"], 0) << "up stops at the top";
+  EXPECT_EQ(shown[2]["preview"]["firstLine"], lines.size() - 1) << "down stops at the last line";
+
+  for (const char* wrong : {"scroll sideways\n", "scroll down 0\n", "scroll down 2 3\n"}) {
+    Outcome failed = app("preferences", open + wrong);
+    EXPECT_EQ(failed.status, 1) << wrong;
+    EXPECT_NE(failed.err.find("scroll: expected down|up [LINES]"), std::string::npos) << failed.err;
+  }
+  Outcome list = app("preferences", "open Vexlo\nscroll down\n");
+  EXPECT_EQ(list.status, 1);
+  EXPECT_NE(list.err.find("nothing to scroll"), std::string::npos) << list.err;
+}
+
 TEST_F(VexloScreenTest, BarButtonsGiveTheirStateAndALongPressOpensTheBalloonsMenu) {
   Outcome old = app("messages",
                     "open Ann Example\ntap Action\ntap Select\nscreen --json\ntick 19\n"

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/runtime/TypedMethod.h"
 #include "platform/uikit/UIKit.h"
 
 namespace companion {
@@ -14,12 +15,11 @@ void registerActivityAlertClasses() {
     uikit::registerClasses();
     objc::Class* controller = objc::registerClass("KBActivityAlertController", "UIAlertController");
     objc::registerClass("KBActivityAlertView", "UIAlertView");
-    controller->define("show:", [](const objc::id& self, std::string_view, const objc::Args& args) {
-      auto presenter = objc::as<uikit::UIViewController>(args.empty() ? ns::Value() : args[0]);
-      auto alert = std::dynamic_pointer_cast<uikit::UIViewController>(self);
-      if (!presenter || !alert) return ns::Value(false);
-      return ns::Value(presenter->presentViewController(alert, true));
-    });
+    using Controller = std::shared_ptr<uikit::UIViewController>;
+    objc::defineMethod(controller,
+                       "show:", [](const Controller& alert, const Controller& presenter) {
+                         return presenter && presenter->presentViewController(alert, true);
+                       });
   });
 }
 

@@ -3,9 +3,13 @@
 #include <mutex>
 
 #include "Preferences/VexloSettingsBundle.h"
+#include "Preferences/VexloSettingsSelectors.h"
+#include "companion/KBSelectors.h"
 #include "libvexlo/VexloSettings.h"
 #include "platform/preferences/Preferences.h"
+#include "platform/preferences/Selectors.h"
 #include "platform/runtime/TypedMethod.h"
+#include "platform/uikit/Selectors.h"
 
 namespace {
 
@@ -26,10 +30,11 @@ void defineMethods(objc::Class* cls) {
   using objc::defineMethod;
   using Self = std::shared_ptr<VXMessagesSettingsController>;
   using Specifier = std::shared_ptr<PSSpecifier>;
-  defineMethod(cls, "specifiersFileName", [](const objc::id&) { return std::string(kFileName); });
-  defineMethod(cls, "specifiers", [](const Self& me) {
+  defineMethod(cls, kbkit::sel::specifiersFileName,
+               [](const objc::id&) { return std::string(kFileName); });
+  defineMethod(cls, prefs::sel::specifiers, [](const Self& me) {
     if (!me->cachedSpecifiers()) {
-      const ns::Value name = objc::send(me, "specifiersFileName");
+      const ns::Value name = objc::send(me, kbkit::sel::specifiersFileName);
       Specifiers all =
           me->loadSpecifiersFromPlistName(name.string() ? *name.string() : kFileName, me);
       if (!VexloSettings::sharedSettings().isVexloEnabledMessages()) hideFollowers(all);
@@ -39,7 +44,7 @@ void defineMethods(objc::Class* cls) {
   });
   defineMethod(cls, "messagesAppEnabledOrDisabled:specifier:",
                [](const Self& me, const ns::Value& value, const Specifier& specifier) {
-                 objc::send(me, "setPreferenceValue:specifier:", {value, objc::box(specifier)});
+                 objc::send(me, prefs::sel::setPreferenceValue, {value, objc::box(specifier)});
                  // The page's own process follows the switch at once.
                  VexloSettings::sharedSettings().loadSettings();
                  if (!me->cachedSpecifiers()) return;
@@ -57,31 +62,33 @@ void defineMethods(objc::Class* cls) {
                });
   defineMethod(cls, "mainSettingsController",
                [](const Self& me) { return me->mainSettingsController(); });
-  defineMethod(cls, "setPreferenceValue:specifier:",
-               [](const Self& me, const ns::Value& shown, const Specifier& specifier) {
-                 ns::Value value = storedValue(shown, specifier);
-                 if (specifier && !specifier->key().empty()) {
-                   auto main = me->mainSettingsController();
-                   if (main && main->respondsToSelector("updateSettingsDict:forKey:")) {
-                     objc::send(main, "updateSettingsDict:forKey:", {value, specifier->key()});
-                   } else {
-                     // Opened without the root page: the change still reaches the file.
-                     writeSettingDirectly(specifier->key(), value);
-                   }
-                 }
-                 return objc::sendSuper(
-                     me, VXMessagesSettingsController::staticClass(),
-                     "setPreferenceValue:specifier:", {value, objc::box(specifier)});
-               });
-  defineMethod(cls, "viewWillAppear:", [](const Self& me, bool animated) {
+  defineMethod(
+      cls, prefs::sel::setPreferenceValue,
+      [](const Self& me, const ns::Value& shown, const Specifier& specifier) {
+        ns::Value value = storedValue(shown, specifier);
+        if (specifier && !specifier->key().empty()) {
+          auto main = me->mainSettingsController();
+          if (main && main->respondsToSelector(VexloSettingsBundle::sel::updateSettingsDict)) {
+            objc::send(main, VexloSettingsBundle::sel::updateSettingsDict,
+                       {value, specifier->key()});
+          } else {
+            // Opened without the root page: the change still reaches the file.
+            writeSettingDirectly(specifier->key(), value);
+          }
+        }
+        return objc::sendSuper(me, VXMessagesSettingsController::staticClass(),
+                               prefs::sel::setPreferenceValue, {value, objc::box(specifier)});
+      });
+  defineMethod(cls, uikit::sel::viewWillAppear, [](const Self& me, bool animated) {
     me->clearCache();
     me->reload();
     return objc::sendSuper(me, VXMessagesSettingsController::staticClass(),
-                           "viewWillAppear:", {animated});
+                           uikit::sel::viewWillAppear, {animated});
   });
   // The page observes nothing on the default centre, so there is nothing to remove.
-  defineMethod(cls, "viewDidUnload", [](const Self& me) {
-    return objc::sendSuper(me, VXMessagesSettingsController::staticClass(), "viewDidUnload");
+  defineMethod(cls, uikit::sel::viewDidUnload, [](const Self& me) {
+    return objc::sendSuper(me, VXMessagesSettingsController::staticClass(),
+                           uikit::sel::viewDidUnload);
   });
 }
 

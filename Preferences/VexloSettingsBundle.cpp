@@ -6,6 +6,7 @@
 #include "Preferences/VexloSettingsController.h"
 #include "Preferences/VexloSettingsVersion.h"
 #include "companion/KBControlTableCell.h"
+#include "companion/KBSelectors.h"
 #include "libvexlo/VexloSettings.h"
 #include "libvexlo/VexloSettingsWriter.h"
 #include "libvexlo/VexloUtilsImages.h"
@@ -16,6 +17,7 @@
 #include "platform/graphics/UIImage.h"
 #include "platform/preferences/PSListController.h"
 #include "platform/preferences/Preferences.h"
+#include "platform/preferences/Selectors.h"
 #include "platform/runtime/TypedMethod.h"
 #include "platform/uikit/UIBarButtonItem.h"
 
@@ -53,7 +55,7 @@ std::string copyRightText(int64_t year) {
 
 void defineSettingsReader(objc::Class* cls) {
   objc::defineMethod(
-      cls, "readPreferenceValue:",
+      cls, prefs::sel::readPreferenceValue,
       [cls](const objc::id& self, const std::shared_ptr<prefs::PSSpecifier>& specifier) {
         if (specifier) {
           const ns::Value domain = specifier->propertyForKey("defaults");
@@ -63,37 +65,36 @@ void defineSettingsReader(objc::Class* cls) {
         }
         // The kit reads the stored value, else that default, and turns it round for a
         // "negate" control.
-        return objc::sendSuper(self, cls, "readPreferenceValue:", {objc::box(specifier)});
+        return objc::sendSuper(self, cls, prefs::sel::readPreferenceValue, {objc::box(specifier)});
       });
 }
 
 void defineDecorations(objc::Class* cls, bool customBackButton) {
   using objc::defineMethod;
-  defineMethod(cls, "hasCustomNavigationBarColor", [](const objc::id&) { return true; });
-  defineMethod(cls, "customNavigationBarColor",
+  defineMethod(cls, kbkit::sel::hasCustomNavigationBarColor, [](const objc::id&) { return true; });
+  defineMethod(cls, kbkit::sel::customNavigationBarColor,
                [](const objc::id&) { return kbkit::boxColor(navigationBarColor()); });
-  defineMethod(cls, "twitterMessage", [](const objc::id&) { return twitterMessage(); });
-  defineMethod(cls, "twitterImage", [](const objc::id&) -> ns::Value {
+  defineMethod(cls, kbkit::sel::twitterMessage, [](const objc::id&) { return twitterMessage(); });
+  defineMethod(cls, kbkit::sel::twitterImage, [](const objc::id&) -> ns::Value {
     auto twitter = image("twitter");
     return twitter ? ns::Value(std::static_pointer_cast<ns::Object>(twitter)) : ns::Value();
   });
-  defineMethod(cls, "copyRightSpecifier",
+  defineMethod(cls, kbkit::sel::copyRightSpecifier,
                [](const std::shared_ptr<prefs::PSListController>& page) -> ns::Value {
                  if (!page->cachedSpecifiers()) return {};
                  return objc::send(
-                     page, "kb__specifierByIdentifier:identifier:",
+                     page, kbkit::sel::kb__specifierByIdentifier,
                      {objc::boxResult(*page->cachedSpecifiers()), std::string("CopyRightHeader")});
                });
-  defineMethod(cls, "copryRightSpecifierText:", [](const objc::id&, int64_t year) {
-    return copyRightText(year);
-  });
+  defineMethod(cls, kbkit::sel::copryRightSpecifierText,
+               [](const objc::id&, int64_t year) { return copyRightText(year); });
   if (customBackButton) {
-    defineMethod(cls, "customBackButton",
+    defineMethod(cls, kbkit::sel::customBackButton,
                  [](const objc::id& self) -> std::shared_ptr<uikit::UIBarButtonItem> {
                    if (VexloUtils::isIOS11()) return nullptr;
                    return uikit::UIBarButtonItem::withImage(image("Vexlo"), "Vexlo",
                                                             uikit::UIBarButtonItemStyle::Plain,
-                                                            self, "backButtonAction:");
+                                                            self, kbkit::sel::backButtonAction);
                  });
   }
 }

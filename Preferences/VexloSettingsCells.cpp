@@ -4,10 +4,12 @@
 
 #include "Preferences/VexloSettingsBundle.h"
 #include "companion/KBMiscSettings.h"
+#include "companion/KBSelectors.h"
 #include "libvexlo/VexloUtilsFiles.h"
 #include "libvexlo/VexloUtilsStorage.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/preferences/Preferences.h"
+#include "platform/preferences/Selectors.h"
 #include "platform/runtime/TypedMethod.h"
 
 namespace {
@@ -108,11 +110,10 @@ void registerVexloSettingsCells() {
     objc::registerClass("VexloPackageHeaderCell", "PSTableCell");
     objc::registerClass("VXMultiLabelCell", "PSTableCell");
     objc::Class* toggle = objc::registerClass("VexloSwitchCell", "KBControlTableCell");
-    objc::defineMethod(objc::objc_getClass("VexloPackageHeaderCell"),
-                       "preferredHeightForWidth:", [](const objc::id&, double /*width*/) {
-                         return VexloPackageHeaderCell::kHeight;
-                       });
-    objc::defineMethod(toggle, "switchCellOnTintColor", [](const objc::id&) {
+    objc::defineMethod(
+        objc::objc_getClass("VexloPackageHeaderCell"), prefs::sel::preferredHeightForWidth,
+        [](const objc::id&, double /*width*/) { return VexloPackageHeaderCell::kHeight; });
+    objc::defineMethod(toggle, kbkit::sel::switchCellOnTintColor, [](const objc::id&) {
       return kbkit::boxColor(VexloSettingsBundle::navigationBarColor());
     });
     prefs::registerCellClass("VexloPackageHeaderCell", [](const auto& specifier) {

@@ -3,12 +3,15 @@
 #include <mutex>
 
 #include "Preferences/VexloSettingsBundle.h"
+#include "Preferences/VexloSettingsSelectors.h"
 #include "libvexlo/VexloSettings.h"
 #include "libvexlo/VexloSettingsWriter.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/preferences/Preferences.h"
+#include "platform/preferences/Selectors.h"
 #include "platform/runtime/TypedMethod.h"
+#include "platform/uikit/Selectors.h"
 #include "platform/uikit/UILabel.h"
 
 namespace {
@@ -39,7 +42,7 @@ void defineMethods(objc::Class* cls) {
     VexloSettingsController::hideOtherSpecifiers(specifiers);
     return specifiers;
   });
-  defineMethod(cls, "specifiers", [](const Self& me) {
+  defineMethod(cls, prefs::sel::specifiers, [](const Self& me) {
     if (!me->cachedSpecifiers()) {
       Specifiers all = me->loadSpecifiersFromPlistName("VexloSettings", me);
       if (!VexloSettings::sharedSettings().isVexloEnabled()) {
@@ -49,8 +52,8 @@ void defineMethods(objc::Class* cls) {
     }
     return *me->cachedSpecifiers();
   });
-  defineMethod(cls, "viewDidLoad", [cls](const Self& me) {
-    objc::sendSuper(me, cls, "viewDidLoad");
+  defineMethod(cls, uikit::sel::viewDidLoad, [cls](const Self& me) {
+    objc::sendSuper(me, cls, uikit::sel::viewDidLoad);
     auto title = std::make_shared<uikit::UIImageView>(uikit::CGRect::make(0, 0, 30, 30));
     title->setImage(VexloSettingsBundle::image("Vexlo"), "Vexlo");
     title->setAlpha(0);
@@ -60,7 +63,7 @@ void defineMethods(objc::Class* cls) {
   });
   defineMethod(cls, "vexloEnabledOrDisabled:specifier:",
                [](const Self& me, const ns::Value& value, const Specifier& specifier) {
-                 objc::send(me, "setPreferenceValue:specifier:", {value, objc::box(specifier)});
+                 objc::send(me, prefs::sel::setPreferenceValue, {value, objc::box(specifier)});
                  VexloSettings::sharedSettings().loadSettings();
                  if (!me->cachedSpecifiers()) return;
                  if (value.boolValue()) {
@@ -73,17 +76,18 @@ void defineMethods(objc::Class* cls) {
                    if (auto still = weak.get()) still->reloadSpecifiers();
                  });
                });
-  defineMethod(cls, "setPreferenceValue:specifier:",
-               [cls](const objc::id& self, const ns::Value& shown, const Specifier& specifier) {
-                 ns::Value value = storedValue(shown, specifier);
-                 if (specifier && self->respondsToSelector("updateSettingsDict:forKey:") &&
-                     !specifier->key().empty()) {
-                   objc::send(self, "updateSettingsDict:forKey:", {value, specifier->key()});
-                 }
-                 return objc::sendSuper(
-                     self, cls, "setPreferenceValue:specifier:", {value, objc::box(specifier)});
-               });
-  defineMethod(cls, "updateSettingsDict:forKey:",
+  defineMethod(
+      cls, prefs::sel::setPreferenceValue,
+      [cls](const objc::id& self, const ns::Value& shown, const Specifier& specifier) {
+        ns::Value value = storedValue(shown, specifier);
+        if (specifier && self->respondsToSelector(VexloSettingsBundle::sel::updateSettingsDict) &&
+            !specifier->key().empty()) {
+          objc::send(self, VexloSettingsBundle::sel::updateSettingsDict, {value, specifier->key()});
+        }
+        return objc::sendSuper(self, cls, prefs::sel::setPreferenceValue,
+                               {value, objc::box(specifier)});
+      });
+  defineMethod(cls, VexloSettingsBundle::sel::updateSettingsDict,
                [](const Self& me, const ns::Value& value, const std::string& key) {
                  me->updateSettingsDict(value, key);
                });

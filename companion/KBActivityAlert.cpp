@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "companion/KBSelectors.h"
 #include "platform/runtime/TypedMethod.h"
 #include "platform/uikit/UIKit.h"
 
@@ -16,8 +17,8 @@ void registerActivityAlertClasses() {
     objc::Class* controller = objc::registerClass("KBActivityAlertController", "UIAlertController");
     objc::registerClass("KBActivityAlertView", "UIAlertView");
     using Controller = std::shared_ptr<uikit::UIViewController>;
-    objc::defineMethod(controller,
-                       "show:", [](const Controller& alert, const Controller& presenter) {
+    objc::defineMethod(controller, kbkit::sel::show,
+                       [](const Controller& alert, const Controller& presenter) {
                          return presenter && presenter->presentViewController(alert, true);
                        });
   });
@@ -54,7 +55,7 @@ std::shared_ptr<KBActivityAlertController> KBActivityAlertController::alertContr
 }
 
 bool KBActivityAlertController::show(const std::shared_ptr<uikit::UIViewController>& presenter) {
-  return objc::sendBool(self(), "show:", {objc::box(presenter)});
+  return objc::sendBool(self(), kbkit::sel::show, {objc::box(presenter)});
 }
 
 objc::Class* KBActivityAlertView::staticClass() {

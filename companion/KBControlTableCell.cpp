@@ -1,6 +1,7 @@
 #include "companion/KBControlTableCell.h"
 
 #include "companion/KBMiscSettings.h"
+#include "companion/KBSelectors.h"
 
 namespace kbkit {
 
@@ -41,8 +42,8 @@ KBControlTableCell::KBControlTableCell(std::shared_ptr<prefs::PSSpecifier> speci
 void KBControlTableCell::refreshFromSpecifier(
     const std::shared_ptr<prefs::PSSpecifier>& specifier) {
   prefs::PSSwitchTableCell::refreshFromSpecifier(specifier);
-  if (respondsToSelector("switchCellOnTintColor")) {
-    control()->setOnTintColor(unboxColor(objc::send(self(), "switchCellOnTintColor")));
+  if (respondsToSelector(sel::switchCellOnTintColor)) {
+    control()->setOnTintColor(unboxColor(objc::send(self(), sel::switchCellOnTintColor)));
   }
 }
 

@@ -4,8 +4,11 @@
 #include <mutex>
 
 #include "companion/KBControlTableCell.h"
+#include "companion/KBSelectors.h"
 #include "platform/preferences/Preferences.h"
+#include "platform/preferences/Selectors.h"
 #include "platform/runtime/TypedMethod.h"
+#include "platform/uikit/Selectors.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
@@ -38,7 +41,7 @@ class SavedBarObject : public objc::Object {
 };
 
 void recolourBar(const std::shared_ptr<KBMiscSettingsViewController>& page) {
-  if (!objc::sendBool(page, "hasCustomNavigationBarColor")) return;
+  if (!objc::sendBool(page, sel::hasCustomNavigationBarColor)) return;
   auto navigation = page->navigationController();
   if (!navigation) return;
   auto bar = navigation->navigationBar();
@@ -47,7 +50,7 @@ void recolourBar(const std::shared_ptr<KBMiscSettingsViewController>& page) {
                       objc::box(std::make_shared<SavedBarObject>(
                           SavedBar{bar->barTintColor(), bar->tintColor(), bar->standardAppearance(),
                                    application.statusBarStyle()})));
-  auto colour = unboxColor(objc::send(page, "customNavigationBarColor"));
+  auto colour = unboxColor(objc::send(page, sel::customNavigationBarColor));
   bar->setBarTintColor(colour);
   uikit::UIBarAppearance appearance = bar->standardAppearance().value_or(uikit::UIBarAppearance{});
   appearance.backgroundColor = colour;
@@ -75,10 +78,10 @@ void defineBaseMethods() {
   using objc::defineMethod;
   using Self = std::shared_ptr<KBMiscSettingsViewController>;
   objc::Class* cls = baseClass();
-  defineMethod(cls, "specifiersFileName", [](const objc::id&) { return ns::Value(); });
-  defineMethod(cls, "specifiers", [](const Self& me) {
+  defineMethod(cls, sel::specifiersFileName, [](const objc::id&) { return ns::Value(); });
+  defineMethod(cls, prefs::sel::specifiers, [](const Self& me) {
     if (!me->cachedSpecifiers()) {
-      const std::string name = stringOf(objc::send(me, "specifiersFileName"));
+      const std::string name = stringOf(objc::send(me, sel::specifiersFileName));
       me->setSpecifiers(name.empty() ? prefs::Specifiers{}
                                      : me->loadSpecifiersFromPlistName(name, me));
     }
@@ -86,10 +89,10 @@ void defineBaseMethods() {
   });
   // A "negate" switch stores the opposite of what it shows.
   defineMethod(
-      cls, "readPreferenceValue:",
+      cls, prefs::sel::readPreferenceValue,
       [](const objc::id& self, const std::shared_ptr<PSSpecifier>& specifier) {
-        ns::Value value =
-            objc::sendSuper(self, baseClass(), "readPreferenceValue:", {objc::box(specifier)});
+        ns::Value value = objc::sendSuper(self, baseClass(), prefs::sel::readPreferenceValue,
+                                          {objc::box(specifier)});
         if (specifier && specifier->propertyForKey("negate").boolValue() && !value.isNull()) {
           return ns::Value(!value.boolValue());
         }
@@ -97,41 +100,41 @@ void defineBaseMethods() {
       });
   // What a page may override; the kit's own answers nothing.
   for (const char* hook :
-       {"hasCustomNavigationBarColor", "customNavigationBarColor", "customBackButton",
-        "twitterMessage", "twitterImage", "copyRightSpecifier"}) {
+       {sel::hasCustomNavigationBarColor, sel::customNavigationBarColor, sel::customBackButton,
+        "twitterMessage", sel::twitterImage, sel::copyRightSpecifier}) {
     defineMethod(cls, hook, [](const objc::id&) { return ns::Value(); });
   }
-  defineMethod(cls, "copryRightSpecifierText:", [](const objc::id&, int64_t /*year*/) {
-    return ns::Value();
-  });
-  defineMethod(cls, "viewDidLoad", [](const Self& me) {
-    objc::sendSuper(me, baseClass(), "viewDidLoad");
-    if (auto back = objc::sendAs<uikit::UIBarButtonItem>(me, "customBackButton")) {
+  defineMethod(cls, sel::copryRightSpecifierText,
+               [](const objc::id&, int64_t /*year*/) { return ns::Value(); });
+  defineMethod(cls, uikit::sel::viewDidLoad, [](const Self& me) {
+    objc::sendSuper(me, baseClass(), uikit::sel::viewDidLoad);
+    if (auto back = objc::sendAs<uikit::UIBarButtonItem>(me, sel::customBackButton)) {
       me->navigationItem()->setLeftBarButtonItem(back);
     }
-    if (!stringOf(objc::send(me, "twitterMessage")).empty()) {
-      auto image = objc::send(me, "twitterImage").objectAs<graphics::UIImage>();
+    if (!stringOf(objc::send(me, sel::twitterMessage)).empty()) {
+      auto image = objc::send(me, sel::twitterImage).objectAs<graphics::UIImage>();
       me->navigationItem()->setRightBarButtonItem(uikit::UIBarButtonItem::withImage(
-          image, "twitter", uikit::UIBarButtonItemStyle::Plain, me, "kbTwitterAction:"));
+          image, "twitter", uikit::UIBarButtonItemStyle::Plain, me, sel::kbTwitterAction));
     }
   });
-  defineMethod(cls, "viewWillAppear:", [](const Self& me, bool animated) {
-    objc::sendSuper(me, baseClass(), "viewWillAppear:", {animated});
+  defineMethod(cls, uikit::sel::viewWillAppear, [](const Self& me, bool animated) {
+    objc::sendSuper(me, baseClass(), uikit::sel::viewWillAppear, {animated});
     recolourBar(me);
   });
-  defineMethod(cls, "viewWillDisappear:", [](const Self& me, bool animated) {
-    objc::sendSuper(me, baseClass(), "viewWillDisappear:", {animated});
+  defineMethod(cls, uikit::sel::viewWillDisappear, [](const Self& me, bool animated) {
+    objc::sendSuper(me, baseClass(), uikit::sel::viewWillDisappear, {animated});
     restoreBar(me);
   });
   // The version entry's footer, asked of the subclass whenever the table shows it, so that it
   // survives the page rebuilding its entries.
-  defineMethod(cls, "tableView:titleForFooterInSection:",
+  defineMethod(cls, uikit::sel::tableViewTitleForFooterInSection,
                [](const objc::id& self, const objc::id& table, int64_t section) {
-                 if (auto version = objc::sendAs<PSSpecifier>(self, "copyRightSpecifier")) {
-                   ns::Value text = objc::send(self, "copryRightSpecifierText:", {currentYear()});
+                 if (auto version = objc::sendAs<PSSpecifier>(self, sel::copyRightSpecifier)) {
+                   ns::Value text = objc::send(self, sel::copryRightSpecifierText, {currentYear()});
                    if (text.string()) version->setProperty(text, "footerText");
                  }
-                 return objc::sendSuper(self, baseClass(), "tableView:titleForFooterInSection:",
+                 return objc::sendSuper(self, baseClass(),
+                                        uikit::sel::tableViewTitleForFooterInSection,
                                         {objc::box(table), section});
                });
 }
@@ -142,18 +145,18 @@ void addListControllerMethods() {
   using Page = std::shared_ptr<PSListController>;
   objc::Class* list = objc::objc_getClass("PSListController");
   addMethod(
-      list, "kb__specifierByIdentifier:identifier:",
+      list, sel::kb__specifierByIdentifier,
       [](const objc::id&, const prefs::Specifiers& specifiers, const std::string& identifier) {
         return specifierByIdentifier(specifiers, identifier);
       });
   addMethod(list, "__kbRealNavigationController",
             [](const Page& me) { return me->navigationController(); });
-  addMethod(list, "backButtonAction:", [](const Page& me, const objc::id& /*sender*/) {
+  addMethod(list, sel::backButtonAction, [](const Page& me, const objc::id& /*sender*/) {
     if (auto navigation = me->navigationController()) navigation->popViewControllerAnimated(true);
   });
   // The share action: the page's message offered in a sheet.
-  addMethod(list, "kbTwitterAction:", [](const Page& me, const objc::id& /*sender*/) {
-    const std::string message = stringOf(objc::send(me, "twitterMessage"));
+  addMethod(list, sel::kbTwitterAction, [](const Page& me, const objc::id& /*sender*/) {
+    const std::string message = stringOf(objc::send(me, sel::twitterMessage));
     auto sheet = uikit::UIAlertController::make("Share", message,
                                                 uikit::UIAlertControllerStyle::ActionSheet);
     sheet->addAction(uikit::UIAlertAction::make("Twitter", uikit::UIAlertActionStyle::Default));

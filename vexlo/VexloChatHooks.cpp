@@ -6,6 +6,7 @@
 #include "vexlo/VexloExport.h"
 #include "vexlo/VexloHooks.h"
 #include "vexlo/VexloSelectionActions.h"
+#include "vexlo/VexloSelectors.h"
 #include "vexlo/VexloState.h"
 #include "vexlo/VexloTranscript.h"
 
@@ -26,40 +27,43 @@ void installChatControllerHooks() {
   hook(kInput, "_deferredDismissToKeyboardAndFocusEntryView:",
        [](const Original& original, const id& self, const ns::Value& /*focus*/) {
          ns::Value result = original();
-         objc::send(objc::sendObject(self, "delegate"), "enableORDisableVexloButton:", {true});
+         objc::send(objc::sendObject(self, "delegate"), vexlo_sel::enableORDisableVexloButton,
+                    {true});
          return result;
        });
   hook(kInput, "setKeyboardIsHiding:", [](const Original& original, const id& self, bool hiding) {
     ns::Value result = original();
-    objc::send(objc::sendObject(self, "delegate"), "enableORDisableVexloButton:", {hiding});
+    objc::send(objc::sendObject(self, "delegate"), vexlo_sel::enableORDisableVexloButton, {hiding});
     return result;
   });
 
   hook(kChat, "_backbuttonPressed", [](const Original& original, const id& self) {
     ns::Value result = original();
-    objc::send(self, "clearSelection");
-    if (auto button = objc::as<uikit::UIView>(objc::send(navbarCanvas(self), "vexloButton")))
+    objc::send(self, vexlo_sel::clearSelection);
+    if (auto button =
+            objc::as<uikit::UIView>(objc::send(navbarCanvas(self), vexlo_sel::vexloButton)))
       button->removeFromSuperview();
     return result;
   });
-  hook(kChat, "transcriptCollectionViewController:didSelectItemAtIndexPath:",
+  hook(kChat, vexlo_sel::transcriptCollectionViewControllerDidSelectItemAtIndexPath,
        vexlo_selection::tickInSelectionMode);
-  hook(kChat, "transcriptCollectionViewController:didDeselectItemAtIndexPath:",
+  hook(kChat, vexlo_sel::transcriptCollectionViewControllerDidDeselectItemAtIndexPath,
        vexlo_selection::tickInSelectionMode);
-  add(kChat, "clearSelection", [](const id&) {
+  add(kChat, vexlo_sel::clearSelection, [](const id&) {
     vexlo_state::withSelection([](vexlo_state::Selection& s) { vexlo_state::clear(s); });
   });
-  add(kChat, "updateContinueButton",
-      [](const id& self) { objc::send(navbarCanvas(self), "updateContinueButton"); });
-  add(kChat, "updateSelectButtonStatus",
-      [](const id& self) { objc::send(navbarCanvas(self), "updateSelectButtonStatus"); });
-  add(kChat, "continueButtonClicked:", [](const id& self, const id& /*sender*/) {
+  add(kChat, vexlo_sel::updateContinueButton,
+      [](const id& self) { objc::send(navbarCanvas(self), vexlo_sel::updateContinueButton); });
+  add(kChat, vexlo_sel::updateSelectButtonStatus,
+      [](const id& self) { objc::send(navbarCanvas(self), vexlo_sel::updateSelectButtonStatus); });
+  add(kChat, vexlo_sel::continueButtonClicked, [](const id& self, const id& /*sender*/) {
     vexlo_export::continueButtonClicked(self, false);
   });
   // YES turns the button off (the keyboard is busy), NO on.
-  add(kChat, "enableORDisableVexloButton:", [](const id& self, bool busy) {
+  add(kChat, vexlo_sel::enableORDisableVexloButton, [](const id& self, bool busy) {
     if (!isVexloEnabledMessages()) return;
-    auto button = objc::as<uikit::UIControl>(objc::send(navbarCanvas(self), "vexloButton"));
+    auto button =
+        objc::as<uikit::UIControl>(objc::send(navbarCanvas(self), vexlo_sel::vexloButton));
     if (button) button->setEnabled(!busy);
   });
 

@@ -2,12 +2,14 @@
 // balloons keep quiet in selection mode, loading earlier messages keeps the same messages
 // ticked, and the back-swipe works in the Messages navigation controller.
 #include "libvexlo/VexloUtilsPlatform.h"
+#include "platform/uikit/Selectors.h"
 #include "platform/uikit/UICollectionView.h"
 #include "platform/uikit/UINavigationController.h"
 #include "vexlo/Vexlo.h"
 #include "vexlo/VexloBootstrap.h"
 #include "vexlo/VexloHooks.h"
 #include "vexlo/VexloSelectionActions.h"
+#include "vexlo/VexloSelectors.h"
 #include "vexlo/VexloState.h"
 #include "vexlo/VexloTranscript.h"
 
@@ -26,7 +28,7 @@ ns::Value countingLoadMore(const Original& original, const id& self) {
   if (!isVexloEnabledMessages()) return original();
   const int64_t before = vexlo_transcript::itemCount(self);
   ns::Value result = original();
-  objc::send(self, "handleLoadMoreMessages:newCount:", {before, vexlo_transcript::itemCount(self)});
+  objc::send(self, vexlo_sel::handleLoadMoreMessages, {before, vexlo_transcript::itemCount(self)});
   return result;
 }
 
@@ -52,7 +54,7 @@ ns::Value cellForItem(const Original& original, const id& self, const objc::id& 
         collectionView->deselectItemAtIndexPath(path, false);
       }
     }
-  } else if (mode == vexlo_state::kOff && !objc::sendBool(self, "isEditing")) {
+  } else if (mode == vexlo_state::kOff && !objc::sendBool(self, uikit::sel::isEditing)) {
     cellView->setSelected(false);
     if (collectionView) collectionView->deselectItemAtIndexPath(path, false);
   }
@@ -92,8 +94,8 @@ ns::Value backSwipe(const Original& original, const id& self) {
 }  // namespace
 
 void installCommonMessagesHooks() {
-  add(kTranscript,
-      "handleLoadMoreMessages:newCount:", [](const id& self, int64_t before, int64_t after) {
+  add(kTranscript, vexlo_sel::handleLoadMoreMessages,
+      [](const id& self, int64_t before, int64_t after) {
         if (after > before) vexlo_selection::loadedMore(self);
       });
   hook(kTranscript, "loadEarlierMessages", countingLoadMore);
@@ -105,21 +107,21 @@ void installCommonMessagesHooks() {
     if (!selectionActive()) return original();
     return vexlo_selection::tickedIndexSet(self);
   });
-  hook(kTranscript, "collectionView:cellForItemAtIndexPath:", cellForItem);
-  hook(kTranscript, "collectionView:isEditableItemAtIndexPath:", isEditableItem);
+  hook(kTranscript, uikit::sel::collectionViewCellForItemAtIndexPath, cellForItem);
+  hook(kTranscript, vexlo_sel::collectionViewIsEditableItemAtIndexPath, isEditableItem);
   hook("CKBalloonView", "showMenu", [](const Original& original, const id&) {
     if (selectionActive()) return ns::Value();
     return original();
   });
-  hook(kTransition, "gestureRecognizer:shouldReceiveTouch:",
+  hook(kTransition, uikit::sel::gestureRecognizerShouldReceiveTouch,
        [](const Original& original, const id& self, const objc::id&, const objc::id&) {
          return backSwipe(original, self);
        });
-  hook(kTransition, "gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:",
+  hook(kTransition, uikit::sel::gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer,
        [](const Original& original, const id& self, const objc::id&, const objc::id&) {
          return backSwipe(original, self);
        });
-  hook(kTransition, "gestureRecognizerShouldBegin:",
+  hook(kTransition, uikit::sel::gestureRecognizerShouldBegin,
        [](const Original& original, const id& self, const objc::id&) {
          return backSwipe(original, self);
        });

@@ -7,6 +7,7 @@
 #include "libvexlo/VexloUtilsImages.h"
 #include "libvexlo/VexloUtilsPlatform.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/uikit/Selectors.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIControl.h"
 #include "vexlo/Vexlo.h"
@@ -14,6 +15,7 @@
 #include "vexlo/VexloButtons.h"
 #include "vexlo/VexloHooks.h"
 #include "vexlo/VexloSelectionActions.h"
+#include "vexlo/VexloSelectors.h"
 #include "vexlo/VexloState.h"
 #include "vexlo/VexloTranscript.h"
 
@@ -32,9 +34,11 @@ id chatOf(const id& canvas) { return objc::sendObject(canvas, "delegate"); }
 std::shared_ptr<UIView> viewOf(const id& controller) {
   return objc::sendAs<UIView>(controller, "view");
 }
-bool chatIsEditing(const id& canvas) { return objc::sendBool(chatOf(canvas), "isEditing"); }
+bool chatIsEditing(const id& canvas) {
+  return objc::sendBool(chatOf(canvas), uikit::sel::isEditing);
+}
 std::shared_ptr<UIButton> extensionButton(const id& canvas) {
-  return objc::as<UIButton>(objc::send(canvas, "vexloButton"));
+  return objc::as<UIButton>(objc::send(canvas, vexlo_sel::vexloButton));
 }
 bool isPending(const id& conversation) {
   return conversation && conversation->isKindOfClass("CKPendingConversation");
@@ -59,7 +63,7 @@ void updateNavigationButtons(const id& self) {
     button->removeFromSuperview();
     return;
   }
-  const id conversation = objc::sendObject(self, "conversation");
+  const id conversation = objc::sendObject(self, vexlo_sel::conversation);
   const bool editing = chatIsEditing(self);
   const bool noRefreshPending =
       vexlo_state::withSelection([](vexlo_state::Selection& s) { return !s.shouldUpdateNavBar; });
@@ -98,7 +102,7 @@ void rebuildBar(const id& self) {
   const bool enabled = isVexloEnabledMessages();
   const bool editing = chatIsEditing(self);
   const bool tweakMode = enabled && editing && vexlo_state::selectionModeIsOn();
-  for (const char* selector : {"clearAllButtonView", "editCancelButtonView"}) {
+  for (const char* selector : {"clearAllButtonView", vexlo_sel::editCancelButtonView}) {
     if (auto hostView = objc::sendAs<UIView>(self, selector)) hostView->setHidden(tweakMode);
   }
   removeTweakControls(view);
@@ -111,19 +115,19 @@ void rebuildBar(const id& self) {
     return;
   }
   removeTagged(view, vexlo_buttons::kExtensionTag);
-  auto editCancel = objc::sendAs<UIView>(self, "editCancelButtonView");
+  auto editCancel = objc::sendAs<UIView>(self, vexlo_sel::editCancelButtonView);
   const bool iOS14 = VexloUtils::isIOS14();
   const graphics::CGRect bounds = view->frame();
   auto cancel = vexlo_buttons::makeButton("cancel", vexlo_buttons::kCancelTag,
                                           vexlo_buttons::cancelFrame(bounds, iOS14), self,
-                                          "cancelButtonPreseed:");
+                                          vexlo_sel::cancelButtonPreseed);
   auto proceed = vexlo_buttons::makeButton("generate", vexlo_buttons::kContinueTag,
                                            vexlo_buttons::continueFrame(bounds, iOS14),
-                                           chatOf(self), "continueButtonClicked:");
+                                           chatOf(self), vexlo_sel::continueButtonClicked);
   const bool all = vexlo_state::selectionMode() == vexlo_state::kSelectAll;
   auto toggle = vexlo_buttons::makeButton(all ? "check" : "uncheck", vexlo_buttons::kToggleTag,
                                           vexlo_buttons::toggleFrame(bounds, iOS14), self,
-                                          "selectOrDeselectAllButtonClicked:");
+                                          vexlo_sel::selectOrDeselectAllButtonClicked);
   view->addSubview(cancel);
   std::shared_ptr<UIView> editingControls = editCancel ? editCancel->superview() : nullptr;
   if (!editingControls) editingControls = view;
@@ -139,16 +143,16 @@ void setEditingMode(const id& self, bool editing, bool all) {
     s.shouldUpdateNavBar = true;
     s.selctionMode = all ? vexlo_state::kSelectAll : vexlo_state::kPicked;
   });
-  objc::send(chat, "setEditing:animated:", {editing, true});
-  objc::send(self, "updateNaviagtionBarButtonItems");
+  objc::send(chat, uikit::sel::setEditing, {editing, true});
+  objc::send(self, vexlo_sel::updateNaviagtionBarButtonItems);
   const id transcript = vexlo_transcript::transcriptOf(chat);
   if (editing) {
     vexlo_selection::startSession(transcript, all);
   } else {
-    objc::send(chat, "clearSelection");
+    objc::send(chat, vexlo_sel::clearSelection);
   }
-  objc::send(self, "updateSelectButtonStatus");
-  objc::send(self, "updateContinueButton");
+  objc::send(self, vexlo_sel::updateSelectButtonStatus);
+  objc::send(self, vexlo_sel::updateContinueButton);
   vexlo_selection::reload(transcript);
 }
 
@@ -162,7 +166,8 @@ void presentSheet(const id& self, const id& /*sender*/) {
     return [weakCanvas, all](const std::shared_ptr<uikit::UIAlertAction>&) {
       id canvas = weakCanvas.get();
       if (!canvas) return;
-      objc::send(canvas, "setEditingMode:all:", {!objc::sendBool(canvas, "isEditing"), all});
+      objc::send(canvas, vexlo_sel::setEditingMode,
+                 {!objc::sendBool(canvas, uikit::sel::isEditing), all});
     };
   };
   sheet->addAction(uikit::UIAlertAction::make(bundle.localizedString("Select All", ""),
@@ -177,12 +182,12 @@ void presentSheet(const id& self, const id& /*sender*/) {
 }  // namespace
 
 void installNavbarCanvasHooks() {
-  hook(kNavbar, "viewDidLayoutSubviews", [](const Original& original, const id& self) {
+  hook(kNavbar, uikit::sel::viewDidLayoutSubviews, [](const Original& original, const id& self) {
     ns::Value result = original();
-    objc::send(self, "updateNavigationButtons");
+    objc::send(self, vexlo_sel::updateNavigationButtons);
     return result;
   });
-  add(kNavbar, "vexloButton", [](const id& self) {
+  add(kNavbar, vexlo_sel::vexloButton, [](const id& self) {
     if (auto view = viewOf(self)) {
       if (auto tagged = view->viewWithTag(vexlo_buttons::kExtensionTag)) return objc::box(tagged);
     }
@@ -193,7 +198,7 @@ void installNavbarCanvasHooks() {
           vexlo_buttons::extensionButtonFrame(VexloUtils::isIOS14(),
                                               objc::sendInteger(self, "_unreadCount"),
                                               objc::sendAs<UIView>(self, "backButtonView")),
-          self, "vexloButtonAction:"));
+          self, vexlo_sel::vexloButtonAction));
       self->setAssociated(&kButtonKey, button);
     }
     return button;
@@ -201,14 +206,14 @@ void installNavbarCanvasHooks() {
   // Added where the class has no appearance callbacks of its own; the inherited ones still run,
   // so the host's own appearance work is kept.
   objc::Class* navbar = objc::objc_getClass(kNavbar);
-  add(kNavbar, "viewWillAppear:", [navbar](const id& self, bool animated) {
-    objc::sendSuper(self, navbar, "viewWillAppear:", {animated});
+  add(kNavbar, uikit::sel::viewWillAppear, [navbar](const id& self, bool animated) {
+    objc::sendSuper(self, navbar, uikit::sel::viewWillAppear, {animated});
     if (!isVexloEnabledMessages()) {
       if (auto button = extensionButton(self)) button->removeFromSuperview();
     }
   });
-  add(kNavbar, "viewDidDisappear:", [navbar](const id& self, bool animated) {
-    objc::sendSuper(self, navbar, "viewDidDisappear:", {animated});
+  add(kNavbar, uikit::sel::viewDidDisappear, [navbar](const id& self, bool animated) {
+    objc::sendSuper(self, navbar, uikit::sel::viewDidDisappear, {animated});
     if (isVexloEnabledMessages()) {
       // The unticked messages stay while selection mode is on: in select-all they decide what
       // the export leaves out.
@@ -218,22 +223,22 @@ void installNavbarCanvasHooks() {
       });
     }
   });
-  add(kNavbar, "updateNavigationButtons", updateNavigationButtons);
-  hook(kNavbar,
-       "_buttonPressed:", [](const Original& original, const id& self, const id& /*button*/) {
+  add(kNavbar, vexlo_sel::updateNavigationButtons, updateNavigationButtons);
+  hook(kNavbar, vexlo_sel::_buttonPressed,
+       [](const Original& original, const id& self, const id& /*button*/) {
          ns::Value result = original();
-         objc::send(chatOf(self), "clearSelection");
-         objc::send(self, "updateNaviagtionBarButtonItems");
+         objc::send(chatOf(self), vexlo_sel::clearSelection);
+         objc::send(self, vexlo_sel::updateNaviagtionBarButtonItems);
          return result;
        });
-  add(kNavbar, "vexloButtonAction:", presentSheet);
-  add(kNavbar, "cancelButtonPreseed:", [](const id& self, const id& /*sender*/) {
-    objc::send(self,
-               "_buttonPressed:", {objc::box(objc::sendObject(self, "editCancelButtonView"))});
+  add(kNavbar, vexlo_sel::vexloButtonAction, presentSheet);
+  add(kNavbar, vexlo_sel::cancelButtonPreseed, [](const id& self, const id& /*sender*/) {
+    objc::send(self, vexlo_sel::_buttonPressed,
+               {objc::box(objc::sendObject(self, vexlo_sel::editCancelButtonView))});
   });
-  add(kNavbar, "setEditingMode:all:", setEditingMode);
-  add(kNavbar, "updateNaviagtionBarButtonItems", rebuildBar);
-  add(kNavbar, "selectOrDeselectAllButtonClicked:", [](const id& self, const id& sender) {
+  add(kNavbar, vexlo_sel::setEditingMode, setEditingMode);
+  add(kNavbar, vexlo_sel::updateNaviagtionBarButtonItems, rebuildBar);
+  add(kNavbar, vexlo_sel::selectOrDeselectAllButtonClicked, [](const id& self, const id& sender) {
     const id transcript = vexlo_transcript::transcriptOf(chatOf(self));
     vexlo_selection::toggleAll(transcript);
     const bool all = vexlo_state::selectionMode() == vexlo_state::kSelectAll;
@@ -244,9 +249,9 @@ void installNavbarCanvasHooks() {
     }
     vexlo_buttons::setImage(toggle, all ? "check" : "uncheck");
     vexlo_selection::reload(transcript);
-    objc::send(self, "updateContinueButton");
+    objc::send(self, vexlo_sel::updateContinueButton);
   });
-  add(kNavbar, "updateSelectButtonStatus", [](const id& self) {
+  add(kNavbar, vexlo_sel::updateSelectButtonStatus, [](const id& self) {
     auto view = viewOf(self);
     auto toggle =
         view ? std::dynamic_pointer_cast<UIButton>(view->viewWithTag(vexlo_buttons::kToggleTag))
@@ -255,9 +260,9 @@ void installNavbarCanvasHooks() {
     const id chat = chatOf(self);
     vexlo_buttons::setImage(
         toggle, vexlo_selection::toggleImageName(vexlo_transcript::transcriptOf(chat),
-                                                 objc::sendObject(chat, "conversation")));
+                                                 objc::sendObject(chat, vexlo_sel::conversation)));
   });
-  add(kNavbar, "updateContinueButton", [](const id& self) {
+  add(kNavbar, vexlo_sel::updateContinueButton, [](const id& self) {
     auto view = viewOf(self);
     auto proceed = view ? std::dynamic_pointer_cast<uikit::UIControl>(
                               view->viewWithTag(vexlo_buttons::kContinueTag))

@@ -1,8 +1,10 @@
 #include "vexlo/VexloSelectionActions.h"
 
 #include "platform/uikit/NSIndexSet.h"
+#include "platform/uikit/Selectors.h"
 #include "platform/uikit/UICollectionView.h"
 #include "vexlo/Vexlo.h"
+#include "vexlo/VexloSelectors.h"
 #include "vexlo/VexloState.h"
 #include "vexlo/VexloTranscript.h"
 
@@ -48,15 +50,16 @@ ns::Value tickInSelectionMode(const substrate::Original& original, const objc::i
                               const objc::id& transcript, const ns::Value& indexPath) {
   if (!isVexloEnabledMessages() || !vexlo_state::selectionModeIsOn()) return original();
   tick(transcript, indexPath);
-  objc::send(controller, "updateSelectButtonStatus");
-  objc::send(controller, "updateContinueButton");
+  objc::send(controller, vexlo_sel::updateSelectButtonStatus);
+  objc::send(controller, vexlo_sel::updateContinueButton);
   return {};
 }
 
 void tick(const objc::id& transcript, const ns::Value& indexPath) {
   const int64_t row = vexlo_transcript::itemIndex(indexPath);
   const std::string guid = vexlo_transcript::guidAt(transcript, row);
-  auto collectionView = objc::sendAs<uikit::UICollectionView>(transcript, "collectionView");
+  auto collectionView =
+      objc::sendAs<uikit::UICollectionView>(transcript, uikit::sel::collectionView);
   const uikit::IndexPath path{0, row};
   // An item that cannot be ticked (an attachment other than a picture) stays as it was.
   bool ticked = false;
@@ -96,7 +99,8 @@ bool continueEnabled() {
 }
 
 void reload(const objc::id& transcript) {
-  if (auto collectionView = objc::sendAs<uikit::UICollectionView>(transcript, "collectionView"))
+  if (auto collectionView =
+          objc::sendAs<uikit::UICollectionView>(transcript, uikit::sel::collectionView))
     collectionView->reloadData();
 }
 
@@ -118,18 +122,18 @@ void followMessagesSwitch(bool enabled) {
   if (enabled) {
     // A running session keeps its controls as they are; otherwise the extension's button
     // comes back.
-    if (!wasSelecting) objc::send(screen, "updateNavigationButtons");
+    if (!wasSelecting) objc::send(screen, vexlo_sel::updateNavigationButtons);
     return;
   }
   // The canvas edits through its chat controller; the older transcript controller itself.
   const bool canvas = screen->isKindOfClass("CKNavbarCanvasViewController");
   const objc::id editor = canvas ? objc::sendObject(screen, "delegate") : screen;
-  if (wasSelecting && objc::sendBool(editor, "isEditing")) {
-    objc::send(editor, "setEditing:animated:", {false, true});
+  if (wasSelecting && objc::sendBool(editor, uikit::sel::isEditing)) {
+    objc::send(editor, uikit::sel::setEditing, {false, true});
     reload(vexlo_transcript::transcriptOf(editor));
   }
-  objc::send(screen, "updateNaviagtionBarButtonItems");
-  objc::send(screen, "updateNavigationButtons");
+  objc::send(screen, vexlo_sel::updateNaviagtionBarButtonItems);
+  objc::send(screen, vexlo_sel::updateNavigationButtons);
 }
 
 }  // namespace vexlo_selection

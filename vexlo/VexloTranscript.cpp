@@ -2,6 +2,8 @@
 
 #include "libvexlo/VexloUtilsPlatform.h"
 #include "platform/uikit/NSIndexPath.h"
+#include "platform/uikit/Selectors.h"
+#include "vexlo/VexloSelectors.h"
 
 namespace vexlo_transcript {
 
@@ -27,8 +29,8 @@ const ns::Array* chatItems(const objc::id& transcript, ns::Value& holder) {
 
 int64_t itemCount(const objc::id& transcript) {
   if (!VexloUtils::isIOS_8()) {
-    objc::id collectionView = objc::sendObject(transcript, "collectionView");
-    return objc::sendInteger(transcript, "collectionView:numberOfItemsInSection:",
+    objc::id collectionView = objc::sendObject(transcript, uikit::sel::collectionView);
+    return objc::sendInteger(transcript, uikit::sel::collectionViewNumberOfItemsInSection,
                              {objc::box(collectionView), static_cast<int64_t>(0)});
   }
   ns::Value holder;
@@ -59,8 +61,8 @@ std::string guidAt(const objc::id& transcript, int64_t index) {
 }
 
 bool isEditable(const objc::id& transcript, int64_t index) {
-  objc::id collectionView = objc::sendObject(transcript, "collectionView");
-  return objc::sendBool(transcript, "collectionView:isEditableItemAtIndexPath:",
+  objc::id collectionView = objc::sendObject(transcript, uikit::sel::collectionView);
+  return objc::sendBool(transcript, vexlo_sel::collectionViewIsEditableItemAtIndexPath,
                         {objc::box(collectionView), indexPath(index)});
 }
 

@@ -7,6 +7,7 @@
 #include "libvexlo/VexloUtilsHud.h"
 #include "libvexlo/VexloUtilsPlatform.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/uikit/Selectors.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UINavigationController.h"
@@ -15,6 +16,7 @@
 #include "vexlo/VexloExport.h"
 #include "vexlo/VexloHooks.h"
 #include "vexlo/VexloSelectionActions.h"
+#include "vexlo/VexloSelectors.h"
 #include "vexlo/VexloState.h"
 #include "vexlo/VexloTranscript.h"
 
@@ -47,7 +49,7 @@ std::shared_ptr<uikit::UINavigationItem> navigationItemOf(const id& self) {
 }
 
 std::shared_ptr<uikit::UINavigationController> navigationOf(const id& self) {
-  return objc::sendAs<uikit::UINavigationController>(self, "navigationController");
+  return objc::sendAs<uikit::UINavigationController>(self, uikit::sel::navigationController);
 }
 
 bool isPending(const id& conversation) {
@@ -62,16 +64,17 @@ bool noRefreshPending() {
 std::shared_ptr<UIBarButtonItem> selectItem(const id& self, bool everythingTicked) {
   return everythingTicked ? UIBarButtonItem::withTitle(localized("Deselect All"),
                                                        uikit::UIBarButtonItemStyle::Plain, self,
-                                                       "deSelectAllButtonClicked:")
+                                                       vexlo_sel::deSelectAllButtonClicked)
                           : UIBarButtonItem::withTitle(localized("Select All"),
                                                        uikit::UIBarButtonItemStyle::Plain, self,
-                                                       "selectAllButtonClicked:");
+                                                       vexlo_sel::selectAllButtonClicked);
 }
 
 void showAsSelectItem(const std::shared_ptr<UIBarButtonItem>& item, bool everythingTicked) {
   if (!item) return;
   item->setTitle(localized(everythingTicked ? "Deselect All" : "Select All"));
-  item->setAction(everythingTicked ? "deSelectAllButtonClicked:" : "selectAllButtonClicked:");
+  item->setAction(everythingTicked ? vexlo_sel::deSelectAllButtonClicked
+                                   : vexlo_sel::selectAllButtonClicked);
 }
 
 // The left items are the extension's: its two items, or the select item of selection mode.
@@ -79,8 +82,8 @@ bool showsExtensionItems(const uikit::UINavigationItem& item) {
   for (const auto& left : item.leftBarButtonItems()) {
     const BarItems& buttons = vexloButtons();
     if (std::find(buttons.begin(), buttons.end(), left) != buttons.end()) return true;
-    if (left && (left->action() == "selectAllButtonClicked:" ||
-                 left->action() == "deSelectAllButtonClicked:"))
+    if (left && (left->action() == vexlo_sel::selectAllButtonClicked ||
+                 left->action() == vexlo_sel::deSelectAllButtonClicked))
       return true;
   }
   return false;
@@ -90,8 +93,8 @@ ns::Value updateNavigationButtons(const Original& original, const id& self) {
   auto item = navigationItemOf(self);
   if (!item) return original();
   vexlo_selection::setCurrentScreen(self);
-  const bool editing = objc::sendBool(self, "isEditing");
-  const id conversation = objc::sendObject(self, "conversation");
+  const bool editing = objc::sendBool(self, uikit::sel::isEditing);
+  const id conversation = objc::sendObject(self, vexlo_sel::conversation);
   if (!isVexloEnabledMessages()) {
     // The extension's controls go, and so does a report screen opened over the conversation; the
     // host then puts back its own items.
@@ -116,9 +119,9 @@ ns::Value updateNavigationButtons(const Original& original, const id& self) {
       item->setLeftBarButtonItem(nullptr);
       if (buttons.size() == 2) {
         buttons.front()->setTarget(self);
-        buttons.front()->setAction("backButtonClicked:");
+        buttons.front()->setAction(vexlo_sel::backButtonClicked);
         buttons.back()->setTarget(self);
-        buttons.back()->setAction("vexloButtonAction:");
+        buttons.back()->setAction(vexlo_sel::vexloButtonAction);
       }
       item->setLeftBarButtonItems(buttons);
     } else {
@@ -144,13 +147,13 @@ void setEditingMode(const id& self, bool editing, bool all) {
     s.shouldUpdateNavBar = true;
     s.selctionMode = all ? vexlo_state::kSelectAll : vexlo_state::kPicked;
   });
-  objc::send(self, "setEditing:animated:", {editing, true});
-  objc::send(self, "updateNaviagtionBarButtonItems");
+  objc::send(self, uikit::sel::setEditing, {editing, true});
+  objc::send(self, vexlo_sel::updateNaviagtionBarButtonItems);
   // The entry field is covered while selecting, and uncovered when selection mode ends here
   // (the hand-off leaves it this way too).
   const id entryView = objc::sendObject(self, "entryView");
-  if (entryView && entryView->respondsToSelector("setKnocksOutTextField:")) {
-    objc::send(entryView, "setKnocksOutTextField:", {editing});
+  if (entryView && entryView->respondsToSelector(vexlo_sel::setKnocksOutTextField)) {
+    objc::send(entryView, vexlo_sel::setKnocksOutTextField, {editing});
   } else {
     objc::send(entryView, "knockoutCoverView");
   }
@@ -158,9 +161,9 @@ void setEditingMode(const id& self, bool editing, bool all) {
   if (editing) {
     vexlo_selection::startSession(transcript, all);
   } else {
-    objc::send(self, "clearSelection");
+    objc::send(self, vexlo_sel::clearSelection);
   }
-  objc::send(self, "updateContinueButton");
+  objc::send(self, vexlo_sel::updateContinueButton);
   vexlo_selection::reload(transcript);
 }
 
@@ -174,8 +177,8 @@ void presentSheet(const id& self, const id& /*sender*/) {
       return [weakSelf, all](const std::shared_ptr<uikit::UIAlertAction>&) {
         id controller = weakSelf.get();
         if (!controller) return;
-        objc::send(controller,
-                   "setEditingMode:all:", {!objc::sendBool(controller, "isEditing"), all});
+        objc::send(controller, vexlo_sel::setEditingMode,
+                   {!objc::sendBool(controller, uikit::sel::isEditing), all});
       };
     };
     sheet->addAction(uikit::UIAlertAction::make(localized("Select All"),
@@ -197,30 +200,30 @@ void presentSheet(const id& self, const id& /*sender*/) {
 // What the host's cancel and action buttons do, and then the selection is cleared.
 ns::Value thenClearSelection(const Original& original, const id& self, const id& /*sender*/) {
   ns::Value result = original();
-  objc::send(self, "clearSelection");
+  objc::send(self, vexlo_sel::clearSelection);
   return result;
 }
 
 }  // namespace
 
 void installLegacyTranscriptHooks() {
-  hook(kController, "loadView", [](const Original& original, const id& self) {
+  hook(kController, uikit::sel::loadView, [](const Original& original, const id& self) {
     ns::Value result = original();
-    objc::send(self, "initializeVexloButtons");
+    objc::send(self, vexlo_sel::initializeVexloButtons);
     return result;
   });
-  add(kController, "initializeVexloButtons", [](const id& self) {
+  add(kController, vexlo_sel::initializeVexloButtons, [](const id& self) {
     BarItems& buttons = vexloButtons();
     buttons.clear();
     auto back = UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::Back, self,
-                                                "backButtonClicked:");
+                                                vexlo_sel::backButtonClicked);
     back->setTag(kBackTag);
     auto action = UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::Action, self,
-                                                  "vexloButtonAction:");
+                                                  vexlo_sel::vexloButtonAction);
     action->setTag(kExtensionItemTag);
     buttons = {back, action};
   });
-  hook(kController, "viewDidDisappear:", [](const Original& original, const id&, bool) {
+  hook(kController, uikit::sel::viewDidDisappear, [](const Original& original, const id&, bool) {
     ns::Value result = original();
     if (isVexloEnabledMessages()) {
       vexlo_state::withSelection([](vexlo_state::Selection& s) {
@@ -231,14 +234,14 @@ void installLegacyTranscriptHooks() {
     }
     return result;
   });
-  hook(kController, "viewWillAppear:", [](const Original& original, const id& self, bool) {
+  hook(kController, uikit::sel::viewWillAppear, [](const Original& original, const id& self, bool) {
     ns::Value result = original();
-    if (isVexloEnabledMessages()) objc::send(self, "initializeVexloButtons");
+    if (isVexloEnabledMessages()) objc::send(self, vexlo_sel::initializeVexloButtons);
     return result;
   });
-  hook(kController, "updateNavigationButtons", updateNavigationButtons);
+  hook(kController, vexlo_sel::updateNavigationButtons, updateNavigationButtons);
   hook(kController, "_updateActionsToolbarItems", [](const Original& original, const id& self) {
-    if (!isVexloEnabledMessages() || !objc::sendBool(self, "isEditing") ||
+    if (!isVexloEnabledMessages() || !objc::sendBool(self, uikit::sel::isEditing) ||
         !vexlo_state::selectionModeIsOn())
       return original();
     auto toolbar = objc::sendAs<uikit::UIToolbar>(self, "_actionsToolbar");
@@ -246,80 +249,82 @@ void installLegacyTranscriptHooks() {
     toolbar->setItems(
         {UIBarButtonItem::withSystemItem(uikit::UIBarButtonSystemItem::FlexibleSpace, nullptr, ""),
          UIBarButtonItem::withTitle("Continue", uikit::UIBarButtonItemStyle::Plain, self,
-                                    "continueButtonClicked:")});
-    objc::send(self, "updateContinueButton");
+                                    vexlo_sel::continueButtonClicked)});
+    objc::send(self, vexlo_sel::updateContinueButton);
     return ns::Value();
   });
-  hook(kController, "cancelButtonClicked:", thenClearSelection);
+  hook(kController, vexlo_sel::cancelButtonClicked, thenClearSelection);
   hook(kController, "actionButtonClicked:", thenClearSelection);
 
-  add(kController, "updateContinueButton", [](const id& self) {
+  add(kController, vexlo_sel::updateContinueButton, [](const id& self) {
     if (vexlo_state::selectionMode() == vexlo_state::kOff) return;
     auto toolbar = objc::sendAs<uikit::UIToolbar>(self, "_actionsToolbar");
     if (!toolbar) return;
     const bool enabled = vexlo_selection::continueEnabled();
     for (const auto& item : toolbar->items()) item->setEnabled(enabled);
   });
-  add(kController, "updateSelectButtonStatus", [](const id& self) {
+  add(kController, vexlo_sel::updateSelectButtonStatus, [](const id& self) {
     auto item = navigationItemOf(self);
     if (!item || vexlo_state::selectionMode() == vexlo_state::kOff) return;
     const std::string picture = vexlo_selection::toggleImageName(
-        vexlo_transcript::transcriptOf(self), objc::sendObject(self, "conversation"));
+        vexlo_transcript::transcriptOf(self), objc::sendObject(self, vexlo_sel::conversation));
     showAsSelectItem(item->leftBarButtonItem(), picture == "check");
   });
-  add(kController, "clearSelection", [](const id&) {
+  add(kController, vexlo_sel::clearSelection, [](const id&) {
     vexlo_state::withSelection([](vexlo_state::Selection& s) { vexlo_state::clear(s); });
   });
-  add(kController, "continueButtonClicked:", [](const id& self, const id& /*sender*/) {
+  add(kController, vexlo_sel::continueButtonClicked, [](const id& self, const id& /*sender*/) {
     vexlo_export::continueButtonClicked(self, true);
   });
   // The left item picks the mode it names: everything (the whole conversation minus what is
   // unticked later) or nothing (only what is ticked later).
-  add(kController, "selectAllButtonClicked:", [](const id& self, const id& sender) {
+  add(kController, vexlo_sel::selectAllButtonClicked, [](const id& self, const id& sender) {
     const id transcript = vexlo_transcript::transcriptOf(self);
     vexlo_selection::selectAll(transcript);
     vexlo_selection::reload(transcript);
     showAsSelectItem(objc::as<UIBarButtonItem>(sender), true);
-    objc::send(self, "updateContinueButton");
+    objc::send(self, vexlo_sel::updateContinueButton);
   });
-  add(kController, "deSelectAllButtonClicked:", [](const id& self, const id& sender) {
+  add(kController, vexlo_sel::deSelectAllButtonClicked, [](const id& self, const id& sender) {
     vexlo_selection::deselectAll();
     vexlo_selection::reload(vexlo_transcript::transcriptOf(self));
     showAsSelectItem(objc::as<UIBarButtonItem>(sender), false);
-    objc::send(self, "updateContinueButton");
+    objc::send(self, vexlo_sel::updateContinueButton);
   });
-  add(kController, "backButtonClicked:", [](const id& self, const id& sender) {
+  add(kController, vexlo_sel::backButtonClicked, [](const id& self, const id& sender) {
     auto item = objc::as<UIBarButtonItem>(sender);
     if (!item || item->tag() != kBackTag) {
-      objc::send(self, "cancelButtonClicked:", {objc::box(sender)});
+      objc::send(self, vexlo_sel::cancelButtonClicked, {objc::box(sender)});
       return;
     }
-    objc::send(self, "clearSelection");
+    objc::send(self, vexlo_sel::clearSelection);
     if (auto navigationItem = navigationItemOf(self)) navigationItem->setLeftBarButtonItems({});
     // From system 8 on the transcript's navigation controller may sit inside the list's own; the
     // list is then the outer one's root. Where there is no outer one, the list is this one's.
-    objc::id navigation = objc::sendObject(self, "navigationController");
+    objc::id navigation = objc::sendObject(self, uikit::sel::navigationController);
     if (VexloUtils::isIOS_8()) {
-      if (objc::id outer = objc::sendObject(navigation, "navigationController")) navigation = outer;
+      if (objc::id outer = objc::sendObject(navigation, uikit::sel::navigationController))
+        navigation = outer;
     }
-    objc::send(navigation, "popToRootViewControllerAnimated:", {true});
+    objc::send(navigation, uikit::sel::popToRootViewControllerAnimated, {true});
   });
-  add(kController, "vexloButtonAction:", presentSheet);
+  add(kController, vexlo_sel::vexloButtonAction, presentSheet);
   add(kController,
       "actionSheet:clickedButtonAtIndex:", [](const id& self, const id& sender, int64_t index) {
         auto sheet = objc::as<uikit::UIView>(sender);
         if (!sheet || sheet->tag() != kSheetTag) return;
         if (index == 0 || index == 1) {
-          objc::send(self, "setEditingMode:all:", {!objc::sendBool(self, "isEditing"), index == 0});
+          objc::send(self, vexlo_sel::setEditingMode,
+                     {!objc::sendBool(self, uikit::sel::isEditing), index == 0});
         }
       });
-  add(kController, "setEditingMode:all:", setEditingMode);
-  add(kController, "updateNaviagtionBarButtonItems", [](const id& self) {
+  add(kController, vexlo_sel::setEditingMode, setEditingMode);
+  add(kController, vexlo_sel::updateNaviagtionBarButtonItems, [](const id& self) {
     if (auto navigation = navigationOf(self))
-      navigation->setToolbarHidden(!objc::sendBool(self, "isEditing"), false);
+      navigation->setToolbarHidden(!objc::sendBool(self, uikit::sel::isEditing), false);
   });
-  hook(kController, "transcriptCollectionViewController:didSelectItemAtIndexPath:",
+  hook(kController, vexlo_sel::transcriptCollectionViewControllerDidSelectItemAtIndexPath,
        vexlo_selection::tickInSelectionMode);
-  hook(kController, "transcriptCollectionViewController:didDeselectItemAtIndexPath:",
+  hook(kController, vexlo_sel::transcriptCollectionViewControllerDidDeselectItemAtIndexPath,
        vexlo_selection::tickInSelectionMode);
 }

@@ -9,7 +9,9 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/notify/Notify.h"
 #include "platform/preferences/Preferences.h"
+#include "platform/preferences/Selectors.h"
 #include "platform/runtime/TypedMethod.h"
+#include "platform/uikit/Selectors.h"
 #include "platform/uikit/UINavigationController.h"
 
 namespace prefs {
@@ -53,8 +55,8 @@ std::shared_ptr<PSSpecifier> specifierFromItem(const ns::Dictionary& item, const
   }
   if (specifier->cellType() != PSCellType::Group) {
     specifier->setTarget(target);
-    specifier->setSetter(text("set").empty() ? "setPreferenceValue:specifier:" : text("set"));
-    specifier->setGetter(text("get").empty() ? "readPreferenceValue:" : text("get"));
+    specifier->setSetter(text("set").empty() ? sel::setPreferenceValue : text("set"));
+    specifier->setGetter(text("get").empty() ? sel::readPreferenceValue : text("get"));
     specifier->setDetailControllerClass(text("detail"));
     specifier->setButtonAction(text("action"));
   }
@@ -76,7 +78,7 @@ void PSListController::setSpecifiers(Specifiers specifiers) {
   specifiersChanged();
 }
 
-Specifiers PSListController::specifiers() { return unboxed(objc::send(self(), "specifiers")); }
+Specifiers PSListController::specifiers() { return unboxed(objc::send(self(), sel::specifiers)); }
 
 Specifiers PSListController::loadSpecifiersFromPlistName(const std::string& name,
                                                          const objc::id& target) {
@@ -277,12 +279,12 @@ void PSEditableListController::updateEditButton() {
   auto item = navigationItem();
   uikit::BarItems items;
   for (const auto& existing : item->rightBarButtonItems()) {
-    if (existing->action() != "editButtonTapped:") items.push_back(existing);
+    if (existing->action() != sel::editButtonTapped) items.push_back(existing);
   }
   if (!editButtonHidden_) {
     auto button = uikit::UIBarButtonItem::withSystemItem(
         isEditing() ? uikit::UIBarButtonSystemItem::Done : uikit::UIBarButtonSystemItem::Edit,
-        self(), "editButtonTapped:");
+        self(), sel::editButtonTapped);
     items.insert(items.begin(), button);
   }
   item->setRightBarButtonItems(items);
@@ -290,7 +292,7 @@ void PSEditableListController::updateEditButton() {
 
 bool PSEditableListController::deleteSpecifier(const std::shared_ptr<PSSpecifier>& specifier) {
   if (!specifier || indexOfSpecifier(specifier) < 0) return false;
-  if (!objc::sendBool(self(), "performDeletionActionForSpecifier:", {objc::box(specifier)})) {
+  if (!objc::sendBool(self(), sel::performDeletionActionForSpecifier, {objc::box(specifier)})) {
     return false;
   }
   // By the specifier itself: the page may have removed other entries (a group) meanwhile.
@@ -323,7 +325,7 @@ std::string defaultsPath(const std::string& domain) {
 void defineItemsMethods() {
   using Self = std::shared_ptr<PSListItemsController>;
   objc::Class* cls = objc::objc_getClass("PSListItemsController");
-  objc::defineMethod(cls, "specifiers", [](const Self& me) {
+  objc::defineMethod(cls, sel::specifiers, [](const Self& me) {
     if (!me->cachedSpecifiers()) {
       Specifiers items;
       const auto& list = me->specifier();
@@ -337,22 +339,23 @@ void defineItemsMethods() {
             (*titles)[i].string() ? *(*titles)[i].string() : "", me, "", "", "",
             PSCellType::ListItem);
         item->setProperty((*values)[i], "value");
-        item->setButtonAction("listItemSelected:");
+        item->setButtonAction(sel::listItemSelected);
         items.push_back(item);
       }
       me->setSpecifiers(std::move(items));
     }
     return *me->cachedSpecifiers();
   });
-  objc::defineMethod(
-      cls, "listItemSelected:", [](const Self& me, const std::shared_ptr<PSSpecifier>& item) {
-        if (!item || !me->specifier()) return;
-        setValue(me->specifier(), item->propertyForKey("value"));
-        if (auto parent = me->parentController()) parent->reloadSpecifier(me->specifier(), false);
-        // The check mark moves: the rows are made again.
-        me->clearCache();
-        me->reload();
-      });
+  objc::defineMethod(cls, sel::listItemSelected,
+                     [](const Self& me, const std::shared_ptr<PSSpecifier>& item) {
+                       if (!item || !me->specifier()) return;
+                       setValue(me->specifier(), item->propertyForKey("value"));
+                       if (auto parent = me->parentController())
+                         parent->reloadSpecifier(me->specifier(), false);
+                       // The check mark moves: the rows are made again.
+                       me->clearCache();
+                       me->reload();
+                     });
 }
 
 }  // namespace
@@ -365,14 +368,14 @@ void defineListMethods() {
   using Table = objc::id;
   objc::Class* cls = objc::objc_getClass("PSListController");
 
-  defineMethod(cls, "specifiers", [](const Self& me) {
+  defineMethod(cls, sel::specifiers, [](const Self& me) {
     return me->cachedSpecifiers() ? *me->cachedSpecifiers() : Specifiers{};
   });
   defineMethod(cls, "parentController", [](const Self& me) { return me->parentController(); });
   defineMethod(cls, "specifier", [](const Self& me) { return me->specifier(); });
   // The base setter stores nothing itself (each page keeps its own file) and announces the
   // change: the specifier's "PostNotification", system-wide.
-  defineMethod(cls, "setPreferenceValue:specifier:",
+  defineMethod(cls, sel::setPreferenceValue,
                [](const objc::id&, const ns::Value&, const Specifier& specifier) {
                  const ns::Value name =
                      specifier ? specifier->propertyForKey("PostNotification") : ns::Value();
@@ -380,7 +383,7 @@ void defineListMethods() {
                });
   // The value stored under "key" in the "defaults" domain's file, else "default".
   defineMethod(
-      cls, "readPreferenceValue:", [](const objc::id&, const Specifier& specifier) -> ns::Value {
+      cls, sel::readPreferenceValue, [](const objc::id&, const Specifier& specifier) -> ns::Value {
         if (!specifier) return {};
         const ns::Value domain = specifier->propertyForKey("defaults");
         if (domain.string() && !specifier->key().empty()) {
@@ -391,16 +394,16 @@ void defineListMethods() {
         return specifier->propertyForKey("default");
       });
 
-  defineMethod(cls, "numberOfSectionsInTableView:", [](const Self& me, const Table&) {
+  defineMethod(cls, uikit::sel::numberOfSectionsInTableView, [](const Self& me, const Table&) {
     return static_cast<int64_t>(me->sections().size());
   });
-  defineMethod(cls, "tableView:numberOfRowsInSection:",
+  defineMethod(cls, uikit::sel::tableViewNumberOfRowsInSection,
                [](const Self& me, const Table&, int64_t s) -> int64_t {
                  auto all = me->sections();
                  if (s < 0 || s >= static_cast<int64_t>(all.size())) return 0;
                  return static_cast<int64_t>(all[static_cast<size_t>(s)].rows.size());
                });
-  defineMethod(cls, "tableView:cellForRowAtIndexPath:",
+  defineMethod(cls, uikit::sel::tableViewCellForRowAtIndexPath,
                [](const Self& me, const Table&, IndexPath path) -> std::shared_ptr<PSTableCell> {
                  auto specifier = me->specifierAtIndexPath(path);
                  return specifier ? me->cellFor(specifier) : nullptr;
@@ -415,48 +418,48 @@ void defineListMethods() {
     return footer.string() ? footer : ns::Value();
   };
   defineMethod(
-      cls, "tableView:titleForHeaderInSection:",
+      cls, uikit::sel::tableViewTitleForHeaderInSection,
       [groupText](const Self& me, const Table&, int64_t s) { return groupText(me, s, true); });
   defineMethod(
-      cls, "tableView:titleForFooterInSection:",
+      cls, uikit::sel::tableViewTitleForFooterInSection,
       [groupText](const Self& me, const Table&, int64_t s) { return groupText(me, s, false); });
-  defineMethod(cls, "tableView:heightForRowAtIndexPath:",
+  defineMethod(cls, uikit::sel::tableViewHeightForRowAtIndexPath,
                [](const Self& me, const Table&, IndexPath path) -> ns::Value {
                  auto specifier = me->specifierAtIndexPath(path);
                  if (!specifier) return {};
                  auto cell = me->cellFor(specifier);
-                 if (cell->respondsToSelector("preferredHeightForWidth:")) {
-                   return objc::send(
-                       cell, "preferredHeightForWidth:", {me->tableView()->frame().size.width});
+                 if (cell->respondsToSelector(sel::preferredHeightForWidth)) {
+                   return objc::send(cell, sel::preferredHeightForWidth,
+                                     {me->tableView()->frame().size.width});
                  }
                  return {};
                });
-  defineMethod(
-      cls, "tableView:didSelectRowAtIndexPath:", [](const Self& me, const Table&, IndexPath path) {
-        auto specifier = me->specifierAtIndexPath(path);
-        if (!specifier) return;
-        me->tableView()->deselectRowAtIndexPath(path, true);
-        me->selectSpecifier(specifier);
-      });
+  defineMethod(cls, uikit::sel::tableViewDidSelectRowAtIndexPath,
+               [](const Self& me, const Table&, IndexPath path) {
+                 auto specifier = me->specifierAtIndexPath(path);
+                 if (!specifier) return;
+                 me->tableView()->deselectRowAtIndexPath(path, true);
+                 me->selectSpecifier(specifier);
+               });
 
   using List = std::shared_ptr<PSEditableListController>;
   objc::Class* editable = objc::objc_getClass("PSEditableListController");
-  defineMethod(editable, "performDeletionActionForSpecifier:",
+  defineMethod(editable, sel::performDeletionActionForSpecifier,
                [](const objc::id&, const Specifier&) { return true; });
-  defineMethod(editable, "viewWillAppear:", [](const List& me, bool animated) {
-    objc::sendSuper(me, objc::objc_getClass("PSEditableListController"),
-                    "viewWillAppear:", {animated});
+  defineMethod(editable, uikit::sel::viewWillAppear, [](const List& me, bool animated) {
+    objc::sendSuper(me, objc::objc_getClass("PSEditableListController"), uikit::sel::viewWillAppear,
+                    {animated});
     me->updateEditButton();
   });
-  defineMethod(editable, "editButtonTapped:", [](const List& me, const objc::id& /*sender*/) {
+  defineMethod(editable, sel::editButtonTapped, [](const List& me, const objc::id& /*sender*/) {
     me->setEditing(!me->isEditing(), true);
     me->updateEditButton();
   });
-  defineMethod(editable, "tableView:canEditRowAtIndexPath:",
+  defineMethod(editable, uikit::sel::tableViewCanEditRowAtIndexPath,
                [](const List& me, const Table&, IndexPath path) {
                  return me->specifierAtIndexPath(path) != nullptr;
                });
-  defineMethod(editable, "tableView:commitEditingStyle:forRowAtIndexPath:",
+  defineMethod(editable, uikit::sel::tableViewCommitEditingStyleForRowAtIndexPath,
                [](const List& me, const Table&, int64_t /*style*/, IndexPath path) {
                  me->deleteSpecifier(me->specifierAtIndexPath(path));
                });

@@ -1,6 +1,7 @@
 #include "platform/preferences/PSTableCell.h"
 
 #include "platform/preferences/Preferences.h"
+#include "platform/preferences/Selectors.h"
 #include "platform/runtime/TypedMethod.h"
 
 namespace prefs {
@@ -26,7 +27,7 @@ uikit::UITableViewCellStyle PSTableCell::styleForCellType(PSCellType type) {
 }
 
 void PSTableCell::refreshCellContents() {
-  objc::send(self(), "refreshCellContentsWithSpecifier:", {objc::box(specifier_)});
+  objc::send(self(), sel::refreshCellContentsWithSpecifier, {objc::box(specifier_)});
 }
 
 void PSTableCell::describeRow(uikit::Row& row) {
@@ -113,7 +114,7 @@ void PSSwitchTableCell::refreshFromSpecifier(const std::shared_ptr<PSSpecifier>&
   // Not in the constructor: a view joins its superview through a shared reference.
   if (accessoryView() != control_) setAccessoryView(control_);
   if (control_->actionsForEvents(uikit::UIControlEventValueChanged).empty()) {
-    control_->addTarget(self(), "controlChanged:", uikit::UIControlEventValueChanged);
+    control_->addTarget(self(), sel::controlChanged, uikit::UIControlEventValueChanged);
   }
   control_->setOn(currentValue(specifier).boolValue());
 }
@@ -123,11 +124,11 @@ void defineCellMethods() {
   using Cell = std::shared_ptr<PSTableCell>;
   objc::Class* cell = objc::objc_getClass("PSTableCell");
   defineMethod(cell, "specifier", [](const Cell& me) { return me->specifier(); });
-  defineMethod(cell, "refreshCellContentsWithSpecifier:",
+  defineMethod(cell, sel::refreshCellContentsWithSpecifier,
                [](const Cell& me, const std::shared_ptr<PSSpecifier>& specifier) {
                  me->refreshFromSpecifier(specifier);
                });
-  defineMethod(objc::objc_getClass("PSSwitchTableCell"), "controlChanged:",
+  defineMethod(objc::objc_getClass("PSSwitchTableCell"), sel::controlChanged,
                [](const std::shared_ptr<PSSwitchTableCell>& me, const objc::id& /*sender*/) {
                  setValue(me->specifier(), me->control()->isOn());
                });

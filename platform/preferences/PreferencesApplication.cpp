@@ -9,6 +9,7 @@
 #include "platform/preferences/PSListController.h"
 #include "platform/preferences/Preferences.h"
 #include "platform/runtime/TypedMethod.h"
+#include "platform/uikit/Selectors.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/UIKitFactory.h"
@@ -78,10 +79,11 @@ objc::Class* listClass() {
     uikit::registerClasses();
     objc::Class* c = objc::registerClass("PrefsListController", "UITableViewController");
     using Table = std::shared_ptr<uikit::UITableView>;
-    objc::defineMethod(c, "numberOfSectionsInTableView:", [](const objc::id&, const Table&) {
-      return static_cast<int64_t>(state().sections.size());
-    });
-    objc::defineMethod(c, "tableView:numberOfRowsInSection:",
+    objc::defineMethod(c, uikit::sel::numberOfSectionsInTableView,
+                       [](const objc::id&, const Table&) {
+                         return static_cast<int64_t>(state().sections.size());
+                       });
+    objc::defineMethod(c, uikit::sel::tableViewNumberOfRowsInSection,
                        [](const objc::id&, const Table&, int64_t section) -> int64_t {
                          const auto& sections = state().sections;
                          if (section < 0 || section >= static_cast<int64_t>(sections.size())) {
@@ -90,7 +92,7 @@ objc::Class* listClass() {
                          return static_cast<int64_t>(sections[static_cast<size_t>(section)].size());
                        });
     objc::defineMethod(
-        c, "tableView:cellForRowAtIndexPath:",
+        c, uikit::sel::tableViewCellForRowAtIndexPath,
         [](const objc::id&, const Table& table,
            uikit::IndexPath path) -> std::shared_ptr<uikit::UITableViewCell> {
           const Pane* pane = paneAt(path);
@@ -105,7 +107,7 @@ objc::Class* listClass() {
           return cell;
         });
     objc::defineMethod(
-        c, "tableView:didSelectRowAtIndexPath:",
+        c, uikit::sel::tableViewDidSelectRowAtIndexPath,
         [](const objc::id&, const Table& table, uikit::IndexPath path) {
           const Pane* pane = paneAt(path);
           if (!table || !pane) return;

@@ -1,6 +1,7 @@
 #include "platform/uikit/UIBarButtonItem.h"
 
 #include "platform/uikit/Methods.h"
+#include "platform/uikit/Selectors.h"
 #include "platform/uikit/UIView.h"
 
 namespace uikit {
@@ -164,8 +165,8 @@ void defineBarItemMethods() {
   defineMethod(item, "leftBarButtonItem", [](const Self& me) { return me->leftBarButtonItem(); });
   defineMethod(item, "rightBarButtonItem", [](const Self& me) { return me->rightBarButtonItem(); });
   defineMethod(item, "title", [](const Self& me) { return me->title(); });
-  defineMethod(item,
-               "setTitle:", [](const Self& me, const std::string& title) { me->setTitle(title); });
+  defineMethod(item, sel::setTitle,
+               [](const Self& me, const std::string& title) { me->setTitle(title); });
 
   using Button = std::shared_ptr<UIBarButtonItem>;
   objc::Class* button = objc::objc_getClass("UIBarButtonItem");

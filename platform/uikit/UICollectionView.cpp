@@ -1,6 +1,7 @@
 #include "platform/uikit/UICollectionView.h"
 
 #include "platform/uikit/Methods.h"
+#include "platform/uikit/Selectors.h"
 
 namespace uikit {
 
@@ -27,22 +28,22 @@ void UICollectionView::reloadData() {
 
 int64_t UICollectionView::numberOfSections() {
   auto source = dataSource();
-  if (!source || !source->respondsToSelector("numberOfSectionsInCollectionView:")) return 1;
-  return objc::sendInteger(source, "numberOfSectionsInCollectionView:", {objc::box(self())});
+  if (!source || !source->respondsToSelector(sel::numberOfSectionsInCollectionView)) return 1;
+  return objc::sendInteger(source, sel::numberOfSectionsInCollectionView, {objc::box(self())});
 }
 
 int64_t UICollectionView::numberOfItemsInSection(int64_t section) {
   auto source = dataSource();
   if (!source || section < 0 || section >= numberOfSections()) return 0;
-  return objc::sendInteger(source,
-                           "collectionView:numberOfItemsInSection:", {objc::box(self()), section});
+  return objc::sendInteger(source, sel::collectionViewNumberOfItemsInSection,
+                           {objc::box(self()), section});
 }
 
 std::shared_ptr<UICollectionViewCell> UICollectionView::cellForItemAtIndexPath(IndexPath path) {
   if (path.row < 0 || path.row >= numberOfItemsInSection(path.section)) return nullptr;
   if (auto found = cells_.find(path); found != cells_.end()) return found->second;
   auto cell = objc::as<UICollectionViewCell>(objc::send(
-      dataSource(), "collectionView:cellForItemAtIndexPath:", {objc::box(self()), box(path)}));
+      dataSource(), sel::collectionViewCellForItemAtIndexPath, {objc::box(self()), box(path)}));
   if (!cell) return nullptr;
   cell->setSelected(selected_.count(path) > 0);
   addSubview(cell);
@@ -105,13 +106,13 @@ std::shared_ptr<UIView> UICollectionViewController::makeDefaultView() {
 void defineCollectionMethods() {
   using objc::defineMethod;
   objc::Class* cls = objc::objc_getClass("UICollectionViewController");
-  defineMethod(cls, "numberOfSectionsInCollectionView:",
+  defineMethod(cls, sel::numberOfSectionsInCollectionView,
                [](const objc::id&, const objc::id& /*collectionView*/) { return int64_t{1}; });
-  defineMethod(cls, "collectionView:numberOfItemsInSection:",
+  defineMethod(cls, sel::collectionViewNumberOfItemsInSection,
                [](const objc::id&, const objc::id& /*collectionView*/, int64_t /*section*/) {
                  return int64_t{0};
                });
-  defineMethod(cls, "collectionView", [](const std::shared_ptr<UICollectionViewController>& me) {
+  defineMethod(cls, sel::collectionView, [](const std::shared_ptr<UICollectionViewController>& me) {
     return me->collectionView();
   });
 

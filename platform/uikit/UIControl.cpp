@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/uikit/Methods.h"
+#include "platform/uikit/Selectors.h"
 
 namespace uikit {
 
@@ -134,8 +135,12 @@ std::shared_ptr<UITextField> UITextField::focused() { return focusedField().get(
 
 bool UITextField::isFirstResponder() const { return focusedField().get().get() == this; }
 
-bool UITextField::becomeFirstResponder() { return objc::sendBool(self(), "becomeFirstResponder"); }
-bool UITextField::resignFirstResponder() { return objc::sendBool(self(), "resignFirstResponder"); }
+bool UITextField::becomeFirstResponder() {
+  return objc::sendBool(self(), sel::becomeFirstResponder);
+}
+bool UITextField::resignFirstResponder() {
+  return objc::sendBool(self(), sel::resignFirstResponder);
+}
 
 bool UITextField::beginEditingNow() {
   if (isFirstResponder()) return true;
@@ -145,8 +150,8 @@ bool UITextField::beginEditingNow() {
     if (!other->resignFirstResponder()) return false;
   }
   focusedField() = std::static_pointer_cast<UITextField>(me);
-  if (auto d = delegate(); d && d->respondsToSelector("textFieldDidBeginEditing:")) {
-    objc::send(d, "textFieldDidBeginEditing:", {objc::box(me)});
+  if (auto d = delegate(); d && d->respondsToSelector(sel::textFieldDidBeginEditing)) {
+    objc::send(d, sel::textFieldDidBeginEditing, {objc::box(me)});
   }
   sendActionsForControlEvents(UIControlEventEditingDidBegin);
   return true;
@@ -157,8 +162,8 @@ bool UITextField::endEditingNow() {
   auto me = self();
   if (!askDelegate(delegate(), "textFieldShouldEndEditing:", me, true)) return false;
   focusedField() = {};
-  if (auto d = delegate(); d && d->respondsToSelector("textFieldDidEndEditing:")) {
-    objc::send(d, "textFieldDidEndEditing:", {objc::box(me)});
+  if (auto d = delegate(); d && d->respondsToSelector(sel::textFieldDidEndEditing)) {
+    objc::send(d, sel::textFieldDidEndEditing, {objc::box(me)});
   }
   sendActionsForControlEvents(UIControlEventEditingDidEnd);
   return true;
@@ -180,9 +185,11 @@ void defineControlMethods() {
   using objc::defineMethod;
   using Self = std::shared_ptr<UITextField>;
   objc::Class* field = objc::objc_getClass("UITextField");
-  defineMethod(field, "becomeFirstResponder", [](const Self& me) { return me->beginEditingNow(); });
-  defineMethod(field, "resignFirstResponder", [](const Self& me) { return me->endEditingNow(); });
-  defineMethod(field, "isFirstResponder", [](const Self& me) { return me->isFirstResponder(); });
+  defineMethod(field, sel::becomeFirstResponder,
+               [](const Self& me) { return me->beginEditingNow(); });
+  defineMethod(field, sel::resignFirstResponder,
+               [](const Self& me) { return me->endEditingNow(); });
+  defineMethod(field, sel::isFirstResponder, [](const Self& me) { return me->isFirstResponder(); });
   defineMethod(field, "text", [](const Self& me) { return me->text(); });
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/uikit/Methods.h"
+#include "platform/uikit/Selectors.h"
 
 namespace uikit {
 
@@ -88,11 +89,11 @@ std::vector<std::shared_ptr<UIViewController>> UINavigationController::appearanc
 
 void UINavigationController::pushViewController(const std::shared_ptr<UIViewController>& controller,
                                                 bool animated) {
-  objc::send(self(), "pushViewController:animated:", {objc::box(controller), animated});
+  objc::send(self(), sel::pushViewController, {objc::box(controller), animated});
 }
 
 std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnimated(bool animated) {
-  return objc::as<UIViewController>(objc::send(self(), "popViewControllerAnimated:", {animated}));
+  return objc::as<UIViewController>(objc::send(self(), sel::popViewControllerAnimated, {animated}));
 }
 
 namespace {
@@ -117,18 +118,18 @@ ns::Value arrayOf(const std::vector<std::shared_ptr<UIViewController>>& controll
 
 std::vector<std::shared_ptr<UIViewController>>
 UINavigationController::popToRootViewControllerAnimated(bool animated) {
-  return controllersIn(objc::send(self(), "popToRootViewControllerAnimated:", {animated}));
+  return controllersIn(objc::send(self(), sel::popToRootViewControllerAnimated, {animated}));
 }
 
 std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToViewController(
     const std::shared_ptr<UIViewController>& controller, bool animated) {
   return controllersIn(
-      objc::send(self(), "popToViewController:animated:", {objc::box(controller), animated}));
+      objc::send(self(), sel::popToViewController, {objc::box(controller), animated}));
 }
 
 void UINavigationController::setViewControllers(
     std::vector<std::shared_ptr<UIViewController>> controllers, bool animated) {
-  objc::send(self(), "setViewControllers:animated:", {arrayOf(controllers), animated});
+  objc::send(self(), sel::setViewControllers, {arrayOf(controllers), animated});
 }
 
 void UINavigationController::replaceTop(const std::shared_ptr<UIViewController>& leaving,
@@ -218,10 +219,10 @@ bool UINavigationController::interactivePopAllowed() {
   auto delegate = interactiveTransition();
   auto gesture = objc::box(gestureRecognizer_);
   auto touch = objc::box(objc::createInstance(classNamed("UITouch")));
-  return objc::sendBool(delegate, "gestureRecognizerShouldBegin:", {gesture}) &&
-         objc::sendBool(delegate, "gestureRecognizer:shouldReceiveTouch:", {gesture, touch}) &&
+  return objc::sendBool(delegate, sel::gestureRecognizerShouldBegin, {gesture}) &&
+         objc::sendBool(delegate, sel::gestureRecognizerShouldReceiveTouch, {gesture, touch}) &&
          objc::sendBool(delegate,
-                        "gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:",
+                        sel::gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer,
                         {gesture, gesture});
 }
 
@@ -229,13 +230,12 @@ void defineNavigationMethods() {
   using objc::defineMethod;
   using Controllers = std::vector<std::shared_ptr<UIViewController>>;
   objc::Class* transition = objc::objc_getClass("_UINavigationInteractiveTransition");
-  defineMethod(transition, "gestureRecognizer:shouldReceiveTouch:",
+  defineMethod(transition, sel::gestureRecognizerShouldReceiveTouch,
                [](const objc::id&, const objc::id&, const objc::id&) { return true; });
-  defineMethod(transition, "gestureRecognizer:shouldRecognizeSimultaneouslyWithGestureRecognizer:",
+  defineMethod(transition, sel::gestureRecognizerShouldRecognizeSimultaneouslyWithGestureRecognizer,
                [](const objc::id&, const objc::id&, const objc::id&) { return true; });
-  defineMethod(transition, "gestureRecognizerShouldBegin:", [](const objc::id&, const objc::id&) {
-    return true;
-  });
+  defineMethod(transition, sel::gestureRecognizerShouldBegin,
+               [](const objc::id&, const objc::id&) { return true; });
   defineMethod(
       transition, "_parent",
       [](const std::shared_ptr<UINavigationInteractiveTransition>& me) { return me->parent(); });
@@ -249,19 +249,18 @@ void defineNavigationMethods() {
 
   using Self = std::shared_ptr<UINavigationController>;
   objc::Class* cls = objc::objc_getClass("UINavigationController");
-  defineMethod(cls, "pushViewController:animated:",
+  defineMethod(cls, sel::pushViewController,
                [](const Self& me, const std::shared_ptr<UIViewController>& controller,
                   bool animated) { me->pushNow(controller, animated); });
-  defineMethod(cls, "popViewControllerAnimated:",
+  defineMethod(cls, sel::popViewControllerAnimated,
                [](const Self& me, bool animated) -> std::shared_ptr<UIViewController> {
                  if (me->stack_.size() < 2) return nullptr;
                  auto popped = me->popTo(me->stack_.size() - 1, animated);
                  return popped.empty() ? nullptr : popped.front();
                });
-  defineMethod(cls, "popToRootViewControllerAnimated:", [](const Self& me, bool animated) {
-    return me->popTo(1, animated);
-  });
-  defineMethod(cls, "popToViewController:animated:",
+  defineMethod(cls, sel::popToRootViewControllerAnimated,
+               [](const Self& me, bool animated) { return me->popTo(1, animated); });
+  defineMethod(cls, sel::popToViewController,
                [](const Self& me, const std::shared_ptr<UIViewController>& target,
                   bool animated) -> ns::Value {
                  auto found = std::find(me->stack_.begin(), me->stack_.end(), target);
@@ -270,7 +269,7 @@ void defineNavigationMethods() {
                  return arrayOf(me->popTo(keep, animated));
                });
   defineMethod(
-      cls, "setViewControllers:animated:",
+      cls, sel::setViewControllers,
       [](const Self& me, const Controllers& controllers, bool animated) {
         auto leaving = me->topViewController();
         for (const auto& old : me->stack_) {

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/uikit/Methods.h"
+#include "platform/uikit/Selectors.h"
 
 namespace uikit {
 
@@ -170,16 +171,16 @@ const std::vector<int64_t>& UITableView::knownCounts() {
     auto source = dataSource();
     auto me = objc::box(self());
     int64_t sections = 1;
-    if (asks(source, "numberOfSectionsInTableView:")) {
+    if (asks(source, sel::numberOfSectionsInTableView)) {
       sections =
-          std::max<int64_t>(0, objc::sendInteger(source, "numberOfSectionsInTableView:", {me}));
+          std::max<int64_t>(0, objc::sendInteger(source, sel::numberOfSectionsInTableView, {me}));
     }
     std::vector<int64_t> counts;
     for (int64_t s = 0; s < sections; ++s) {
       int64_t rows = 0;
-      if (asks(source, "tableView:numberOfRowsInSection:")) {
+      if (asks(source, sel::tableViewNumberOfRowsInSection)) {
         rows = std::max<int64_t>(
-            0, objc::sendInteger(source, "tableView:numberOfRowsInSection:", {me, s}));
+            0, objc::sendInteger(source, sel::tableViewNumberOfRowsInSection, {me, s}));
       }
       counts.push_back(rows);
     }
@@ -200,9 +201,9 @@ std::shared_ptr<UITableViewCell> UITableView::cellForRowAtIndexPath(IndexPath pa
   if (path.row < 0 || path.row >= numberOfRowsInSection(path.section)) return nullptr;
   if (auto found = cells_.find(path); found != cells_.end()) return found->second;
   auto source = dataSource();
-  if (!asks(source, "tableView:cellForRowAtIndexPath:")) return nullptr;
+  if (!asks(source, sel::tableViewCellForRowAtIndexPath)) return nullptr;
   auto cell = objc::as<UITableViewCell>(
-      objc::send(source, "tableView:cellForRowAtIndexPath:", {objc::box(self()), box(path)}));
+      objc::send(source, sel::tableViewCellForRowAtIndexPath, {objc::box(self()), box(path)}));
   if (!cell) {
     ns::log::plain("UITableView (%@) failed to obtain a cell from its dataSource (%@)",
                    description(), source->description());
@@ -218,25 +219,25 @@ std::shared_ptr<UITableViewCell> UITableView::cellForRowAtIndexPath(IndexPath pa
 
 std::string UITableView::titleForHeaderInSection(int64_t section) {
   auto source = dataSource();
-  if (!asks(source, "tableView:titleForHeaderInSection:")) return "";
+  if (!asks(source, sel::tableViewTitleForHeaderInSection)) return "";
   auto title =
-      objc::send(source, "tableView:titleForHeaderInSection:", {objc::box(self()), section});
+      objc::send(source, sel::tableViewTitleForHeaderInSection, {objc::box(self()), section});
   return title.string() ? *title.string() : "";
 }
 
 std::string UITableView::titleForFooterInSection(int64_t section) {
   auto source = dataSource();
-  if (!asks(source, "tableView:titleForFooterInSection:")) return "";
+  if (!asks(source, sel::tableViewTitleForFooterInSection)) return "";
   auto title =
-      objc::send(source, "tableView:titleForFooterInSection:", {objc::box(self()), section});
+      objc::send(source, sel::tableViewTitleForFooterInSection, {objc::box(self()), section});
   return title.string() ? *title.string() : "";
 }
 
 double UITableView::heightForRow(IndexPath path) {
   auto delegate = this->delegate();
-  if (asks(delegate, "tableView:heightForRowAtIndexPath:")) {
+  if (asks(delegate, sel::tableViewHeightForRowAtIndexPath)) {
     double height =
-        objc::send(delegate, "tableView:heightForRowAtIndexPath:", {objc::box(self()), box(path)})
+        objc::send(delegate, sel::tableViewHeightForRowAtIndexPath, {objc::box(self()), box(path)})
             .doubleValue();
     if (height > 0) return height;
   }
@@ -413,14 +414,14 @@ bool UITableView::tapRow(IndexPath path) {
   auto me = objc::box(self());
   if (editing_ && multipleSelectionEditing_ && selected_.count(path)) {
     deselectRowAtIndexPath(path, false);
-    if (asks(delegate, "tableView:didDeselectRowAtIndexPath:")) {
-      objc::send(delegate, "tableView:didDeselectRowAtIndexPath:", {me, box(path)});
+    if (asks(delegate, sel::tableViewDidDeselectRowAtIndexPath)) {
+      objc::send(delegate, sel::tableViewDidDeselectRowAtIndexPath, {me, box(path)});
     }
     return true;
   }
   selectRowAtIndexPath(path, false);
-  if (asks(delegate, "tableView:didSelectRowAtIndexPath:")) {
-    objc::send(delegate, "tableView:didSelectRowAtIndexPath:", {me, box(path)});
+  if (asks(delegate, sel::tableViewDidSelectRowAtIndexPath)) {
+    objc::send(delegate, sel::tableViewDidSelectRowAtIndexPath, {me, box(path)});
   }
   return true;
 }
@@ -429,14 +430,14 @@ bool UITableView::canDeleteRow(IndexPath path) {
   if (path.row < 0 || path.row >= numberOfRowsInSection(path.section)) return false;
   auto source = dataSource();
   auto me = objc::box(self());
-  if (!asks(source, "tableView:commitEditingStyle:forRowAtIndexPath:")) return false;
-  if (asks(source, "tableView:canEditRowAtIndexPath:") &&
-      !objc::sendBool(source, "tableView:canEditRowAtIndexPath:", {me, box(path)})) {
+  if (!asks(source, sel::tableViewCommitEditingStyleForRowAtIndexPath)) return false;
+  if (asks(source, sel::tableViewCanEditRowAtIndexPath) &&
+      !objc::sendBool(source, sel::tableViewCanEditRowAtIndexPath, {me, box(path)})) {
     return false;
   }
   auto delegate = this->delegate();
-  if (asks(delegate, "tableView:editingStyleForRowAtIndexPath:") &&
-      objc::sendInteger(delegate, "tableView:editingStyleForRowAtIndexPath:", {me, box(path)}) !=
+  if (asks(delegate, sel::tableViewEditingStyleForRowAtIndexPath) &&
+      objc::sendInteger(delegate, sel::tableViewEditingStyleForRowAtIndexPath, {me, box(path)}) !=
           static_cast<int64_t>(UITableViewCellEditingStyle::Delete)) {
     return false;
   }
@@ -446,7 +447,7 @@ bool UITableView::canDeleteRow(IndexPath path) {
 bool UITableView::swipeToDelete(IndexPath path) {
   if (!canDeleteRow(path)) return false;
   objc::send(
-      dataSource(), "tableView:commitEditingStyle:forRowAtIndexPath:",
+      dataSource(), sel::tableViewCommitEditingStyleForRowAtIndexPath,
       {objc::box(self()), static_cast<int64_t>(UITableViewCellEditingStyle::Delete), box(path)});
   return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/uikit/UITableViewController.h"
 
 #include "platform/uikit/Methods.h"
+#include "platform/uikit/Selectors.h"
 
 namespace uikit {
 
@@ -33,9 +34,9 @@ void UITableViewController::applyEditing(bool editing, bool animated) {
 void defineTableMethods() {
   using objc::defineMethod;
   objc::Class* cls = objc::objc_getClass("UITableViewController");
-  defineMethod(cls, "numberOfSectionsInTableView:",
+  defineMethod(cls, sel::numberOfSectionsInTableView,
                [](const objc::id&, const objc::id& /*tableView*/) { return int64_t{1}; });
-  defineMethod(cls, "tableView:numberOfRowsInSection:",
+  defineMethod(cls, sel::tableViewNumberOfRowsInSection,
                [](const objc::id&, const objc::id& /*tableView*/, int64_t /*section*/) {
                  return int64_t{0};
                });

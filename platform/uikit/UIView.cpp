@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/uikit/Methods.h"
+#include "platform/uikit/Selectors.h"
 #include "platform/uikit/UIGraphics.h"
 
 namespace uikit {
@@ -81,8 +82,8 @@ void UIView::layoutIfNeeded() {
 
 bool UIView::endEditing(bool force) {
   bool ended = false;
-  if (objc::sendBool(self(), "isFirstResponder")) {
-    ended = objc::sendBool(self(), "resignFirstResponder") || force;
+  if (objc::sendBool(self(), sel::isFirstResponder)) {
+    ended = objc::sendBool(self(), sel::resignFirstResponder) || force;
   }
   auto children = subviews_;
   for (const auto& view : children) ended = view->endEditing(force) || ended;
@@ -119,9 +120,9 @@ void UIView::describeHierarchy(ScreenDescription& screen) {
 void defineViewMethods() {
   using objc::defineMethod;
   objc::Class* responder = objc::objc_getClass("UIResponder");
-  defineMethod(responder, "isFirstResponder", [](const objc::id&) { return false; });
-  defineMethod(responder, "becomeFirstResponder", [](const objc::id&) { return false; });
-  defineMethod(responder, "resignFirstResponder", [](const objc::id&) { return true; });
+  defineMethod(responder, sel::isFirstResponder, [](const objc::id&) { return false; });
+  defineMethod(responder, sel::becomeFirstResponder, [](const objc::id&) { return false; });
+  defineMethod(responder, sel::resignFirstResponder, [](const objc::id&) { return true; });
 
   using Self = std::shared_ptr<UIView>;
   objc::Class* view = objc::objc_getClass("UIView");

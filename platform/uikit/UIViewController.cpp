@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/uikit/Methods.h"
+#include "platform/uikit/Selectors.h"
 #include "platform/uikit/UINavigationController.h"
 
 namespace uikit {
@@ -22,9 +23,9 @@ objc::Class* UIViewController::staticClass() {
 
 std::shared_ptr<UIView> UIViewController::view() {
   if (!view_) {
-    objc::send(self(), "loadView");
+    objc::send(self(), sel::loadView);
     if (!view_) view_ = makeDefaultView();
-    objc::send(self(), "viewDidLoad");
+    objc::send(self(), sel::viewDidLoad);
   }
   return view_;
 }
@@ -93,7 +94,7 @@ bool UIViewController::presentViewController(const std::shared_ptr<UIViewControl
       return ns::Value();
     });
   }
-  return objc::sendBool(self(), "presentViewController:animated:completion:",
+  return objc::sendBool(self(), sel::presentViewController,
                         {objc::box(controller), animated, block});
 }
 
@@ -106,7 +107,7 @@ void UIViewController::dismissViewControllerAnimated(bool animated,
       return ns::Value();
     });
   }
-  objc::send(self(), "dismissViewControllerAnimated:completion:", {animated, block});
+  objc::send(self(), sel::dismissViewControllerAnimated, {animated, block});
 }
 
 bool UIViewController::presentNow(const std::shared_ptr<UIViewController>& controller,
@@ -172,22 +173,22 @@ void UIViewController::dismissNow(bool animated, const ns::Value& completion) {
 }
 
 void UIViewController::setEditing(bool editing, bool animated) {
-  objc::send(self(), "setEditing:animated:", {editing, animated});
+  objc::send(self(), sel::setEditing, {editing, animated});
 }
 
 void UIViewController::applyEditing(bool editing, bool) { editing_ = editing; }
 
 void UIViewController::viewWillAppear(bool animated) {
-  objc::send(self(), "viewWillAppear:", {animated});
+  objc::send(self(), sel::viewWillAppear, {animated});
 }
 void UIViewController::viewDidAppear(bool animated) {
-  objc::send(self(), "viewDidAppear:", {animated});
+  objc::send(self(), sel::viewDidAppear, {animated});
 }
 void UIViewController::viewWillDisappear(bool animated) {
-  objc::send(self(), "viewWillDisappear:", {animated});
+  objc::send(self(), sel::viewWillDisappear, {animated});
 }
 void UIViewController::viewDidDisappear(bool animated) {
-  objc::send(self(), "viewDidDisappear:", {animated});
+  objc::send(self(), sel::viewDidDisappear, {animated});
 }
 void UIViewController::didReceiveMemoryWarning() { objc::send(self(), "didReceiveMemoryWarning"); }
 
@@ -205,7 +206,7 @@ void beginAppearance(const std::shared_ptr<UIViewController>& controller, bool a
     controller->appearance_ = A::Appearing;
     controller->viewWillAppear(animated);
     controller->view()->layoutIfNeeded();
-    objc::send(controller, "viewDidLayoutSubviews");
+    objc::send(controller, sel::viewDidLayoutSubviews);
   } else {
     if (controller->appearance_ == A::Disappeared || controller->appearance_ == A::Disappearing) {
       return;
@@ -248,36 +249,36 @@ void defineViewControllerMethods() {
   using objc::defineMethod;
   using Self = std::shared_ptr<UIViewController>;
   objc::Class* cls = objc::objc_getClass("UIViewController");
-  defineMethod(cls, "loadView", [](const Self& me) { me->view_ = me->makeDefaultView(); });
+  defineMethod(cls, sel::loadView, [](const Self& me) { me->view_ = me->makeDefaultView(); });
   // The overridable steps of the life cycle do nothing here.
-  for (const char* selector : {"viewDidLoad", "viewWillLayoutSubviews", "viewDidLayoutSubviews",
-                               "didReceiveMemoryWarning"}) {
+  for (const char* selector : {sel::viewDidLoad, "viewWillLayoutSubviews",
+                               sel::viewDidLayoutSubviews, "didReceiveMemoryWarning"}) {
     defineMethod(cls, selector, [](const objc::id&) {});
   }
   for (const char* selector :
-       {"viewWillAppear:", "viewDidAppear:", "viewWillDisappear:", "viewDidDisappear:"}) {
+       {sel::viewWillAppear, sel::viewDidAppear, sel::viewWillDisappear, sel::viewDidDisappear}) {
     defineMethod(cls, selector, [](const objc::id&, bool /*animated*/) {});
   }
   defineMethod(cls, "preferredStatusBarStyle", [](const objc::id&) { return int64_t{0}; });
-  defineMethod(cls, "setEditing:animated:", [](const Self& me, bool editing, bool animated) {
+  defineMethod(cls, sel::setEditing, [](const Self& me, bool editing, bool animated) {
     me->applyEditing(editing, animated);
   });
-  defineMethod(cls, "isEditing", [](const Self& me) { return me->isEditing(); });
+  defineMethod(cls, sel::isEditing, [](const Self& me) { return me->isEditing(); });
   defineMethod(
-      cls, "presentViewController:animated:completion:",
+      cls, sel::presentViewController,
       [](const Self& me, const Self& presented, bool animated, const ns::Value& completion) {
         return me->presentNow(presented, animated, completion);
       });
-  defineMethod(cls, "dismissViewControllerAnimated:completion:",
+  defineMethod(cls, sel::dismissViewControllerAnimated,
                [](const Self& me, bool animated, const ns::Value& completion) {
                  me->dismissNow(animated, completion);
                });
   defineMethod(cls, "view", [](const Self& me) { return me->view(); });
-  defineMethod(cls, "navigationController",
+  defineMethod(cls, sel::navigationController,
                [](const Self& me) { return me->navigationController(); });
   defineMethod(cls, "title", [](const Self& me) { return me->title(); });
-  defineMethod(cls,
-               "setTitle:", [](const Self& me, const std::string& title) { me->setTitle(title); });
+  defineMethod(cls, sel::setTitle,
+               [](const Self& me, const std::string& title) { me->setTitle(title); });
   defineMethod(cls, "navigationItem", [](const Self& me) { return me->navigationItem(); });
   defineMethod(cls, "presentedViewController",
                [](const Self& me) { return me->presentedViewController(); });

@@ -38,6 +38,13 @@ class NotifyCrossProcessTest : public ::testing::Test {
   TemporaryDevice device_;
 };
 
+// What an observer prints for a post of the name.
+std::string got(std::string_view name) {
+  std::string line = "got ";
+  line.append(name);
+  return line;
+}
+
 TEST_F(NotifyCrossProcessTest, EveryObservingProcessGetsEachPostOfItsNamesOnly) {
   auto first = startObserver(3, {kEnabled, kDeleted});
   auto second = startObserver(3, {kEnabled, kDeleted});
@@ -48,9 +55,9 @@ TEST_F(NotifyCrossProcessTest, EveryObservingProcessGetsEachPostOfItsNamesOnly) 
   }
 
   for (Peer* peer : {first.get(), second.get()}) {
-    EXPECT_EQ(peer->readLine(), std::string("got ") + kEnabled);
-    EXPECT_EQ(peer->readLine(), std::string("got ") + kDeleted);
-    EXPECT_EQ(peer->readLine(), std::string("got ") + kEnabled);
+    EXPECT_EQ(peer->readLine(), got(kEnabled));
+    EXPECT_EQ(peer->readLine(), got(kDeleted));
+    EXPECT_EQ(peer->readLine(), got(kEnabled));
     EXPECT_EQ(peer->waitForExit(), 0);
   }
 }
@@ -87,7 +94,7 @@ TEST_F(NotifyCrossProcessTest, ASocketLeftByAKilledProcessIsRemovedAndOthersStil
 
   LogCapture log;
   EXPECT_TRUE(post(kEnabled));
-  EXPECT_EQ(alive->readLine(), std::string("got ") + kEnabled);
+  EXPECT_EQ(alive->readLine(), got(kEnabled));
   EXPECT_EQ(alive->waitForExit(), 0);
   // A process that ends normally takes its own socket with it.
   EXPECT_TRUE(device_.sockets().empty());
@@ -112,7 +119,7 @@ TEST_F(NotifyCrossProcessTest, AStoppedProcessDoesNotHoldUpPosters) {
 
   // Once running again it gets what was queued for it.
   stopped->signal(SIGCONT);
-  EXPECT_EQ(stopped->readLine(), std::string("got ") + kEnabled);
+  EXPECT_EQ(stopped->readLine(), got(kEnabled));
   EXPECT_EQ(stopped->waitForExit(), 0);
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/LineReaderTestSupport.h"
 #include "platform/foundation/LogCapture.h"
 
 extern char** environ;
@@ -97,24 +98,9 @@ class Peer {
 
   // The next line without its line feed, or nothing when none comes in time.
   std::optional<std::string> readLine(double timeoutSeconds = 10) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    for (;;) {
-      if (auto end = buffer_.find('\n'); end != std::string::npos) {
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return line;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return std::nullopt;
-      pollfd readable = {out_, POLLIN, 0};
-      if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
-      char chunk[256];
-      const ssize_t size = ::read(out_, chunk, sizeof chunk);
-      if (size <= 0) return std::nullopt;  // the peer closed its output
-      buffer_.append(chunk, static_cast<size_t>(size));
-    }
+    return reader_.readLine(std::chrono::steady_clock::now() +
+                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(timeoutSeconds)));
   }
 
   // The exit code (128 + signal when killed), or nothing when it does not end in time.
@@ -149,10 +135,10 @@ class Peer {
   }
 
  private:
-  Peer(pid_t pid, int out) : pid_(pid), out_(out) {}
+  Peer(pid_t pid, int out) : pid_(pid), out_(out), reader_(out) {}
   pid_t pid_;
   int out_;
-  std::string buffer_;
+  ns::testing::LineReader reader_;
   std::optional<int> exitCode_;
 };
 

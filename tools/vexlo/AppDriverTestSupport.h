@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/LineReaderTestSupport.h"
+
 extern char** environ;
 
 namespace vexlo_cli::testing {
@@ -106,7 +108,7 @@ class AppDriver {
   }
 
  private:
-  AppDriver(pid_t pid, int in, int out) : pid_(pid), in_(in), out_(out) {}
+  AppDriver(pid_t pid, int in, int out) : pid_(pid), in_(in), out_(out), reader_(out) {}
 
   void closeInput() {
     if (in_ >= 0) ::close(in_);
@@ -114,28 +116,13 @@ class AppDriver {
   }
 
   std::optional<std::string> readLine(std::chrono::steady_clock::time_point deadline) {
-    for (;;) {
-      if (auto end = buffer_.find('\n'); end != std::string::npos) {
-        std::string line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return line;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return std::nullopt;
-      pollfd readable = {out_, POLLIN, 0};
-      if (::poll(&readable, 1, static_cast<int>(left.count())) <= 0) continue;
-      char chunk[4096];
-      const ssize_t size = ::read(out_, chunk, sizeof chunk);
-      if (size <= 0) return std::nullopt;  // the app closed its output
-      buffer_.append(chunk, static_cast<size_t>(size));
-    }
+    return reader_.readLine(deadline);
   }
 
   pid_t pid_;
   int in_, out_;
   bool exited_ = false;
-  std::string buffer_;
+  ns::testing::LineReader reader_;
 };
 
 }  // namespace vexlo_cli::testing

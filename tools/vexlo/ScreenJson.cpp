@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/foundation/UTF8.h"
 #include "tools/vexlo/TerminalText.h"
 
 namespace vexlo_cli::screen {
@@ -133,7 +134,7 @@ std::string itemSummary(const Item& item) {
                                                    : item.attachment.substr(slash + 1)) +
            "]";
   }
-  std::string text = validUTF8(item.text);
+  std::string text = ns::validUTF8(item.text);
   for (char& c : text) {
     if (c == '\n' || c == '\r' || c == '\t') c = ' ';
   }

@@ -10,11 +10,9 @@
 
 namespace vexlo_cli {
 
-// The text as valid UTF-8: every invalid sequence becomes U+FFFD.
-std::string validUTF8(std::string_view text);
-
-// The text safe to print as part of one line: invalid UTF-8 replaced as above, and every control
-// character (C0, DEL, C1) and backslash written as an escape ("\n", "\t", "\x1b", "\u0085",
+// The text safe to print as part of one line: invalid UTF-8 replaced by U+FFFD (ns::validUTF8), and
+// every control character (C0, DEL, C1) and backslash written as an escape ("\n", "\t", "\x1b",
+// "\u0085",
 // "\\"), so what is printed is one line and reads back unambiguously.
 std::string terminalSafe(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/UTF8.h"
 #include "tools/vexlo/ScreenJson.h"
 #include "tools/vexlo/ScreenModel.h"
 
@@ -29,7 +30,7 @@ TEST(TerminalText, DeviceTextIsShownAsOneSafeLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(vexlo_cli::terminalSafe(c.in), c.safe);
-    EXPECT_EQ(vexlo_cli::validUTF8(c.in), c.valid);
+    EXPECT_EQ(ns::validUTF8(c.in), c.valid);
   }
 }
 

@@ -310,17 +310,20 @@ ShapedWord numberFromDigits(PangoContext* context, const UIFont& font, FontWords
 
 const ShapedWord& shapedWord(PangoContext* context, const UIFont& font, FontWords& words,
                              std::string_view word, bool spaceBefore, bool spaceAfter) {
+  if (isNumber(word)) {
+    // Not kept: numbers are many (a report of a million messages has 100,000 page numbers) and
+    // cheap to put together again. Valid until the next call on this thread.
+    thread_local ShapedWord number;
+    number = numberFromDigits(context, font, words, word, spaceBefore, spaceAfter);
+    if (number.usable) return number;
+  }
   std::string key(1, static_cast<char>('0' + (spaceBefore ? 2 : 0) + (spaceAfter ? 1 : 0)));
   key += word;
   auto it = words.words.find(key);
   if (it != words.words.end()) return it->second;
-  ShapedWord shaped;
-  if (isNumber(word))
-    shaped = numberFromDigits(context, font, words, word, spaceBefore, spaceAfter);
-  if (!shaped.usable) {
-    std::string text = (spaceBefore ? " " : "") + std::string(word) + (spaceAfter ? " " : "");
-    shaped = shape(context, font, text, words.font.get(), nullptr, spaceBefore, spaceAfter);
-  }
+  std::string text = (spaceBefore ? " " : "") + std::string(word) + (spaceAfter ? " " : "");
+  ShapedWord shaped =
+      shape(context, font, text, words.font.get(), nullptr, spaceBefore, spaceAfter);
   if (!shaped.usable && isLoneEmoji(word))
     shaped = shapeColourEmoji(context, font, words, word, spaceBefore);
   if (words.words.size() >= kMaxWordsPerFont) words.words.clear();

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/runtime/TypedMethod.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/UINavigationController.h"
@@ -38,24 +39,18 @@ void PhoneApplication::registerClasses() {
     uikit::registerClasses();
     objc::Class* recents = objc::objc_getClass("MPRecentsTableViewController");
     if (!recents) return;
-    recents->define("viewDidLoad", [](const objc::id& self, std::string_view, const objc::Args&) {
-      auto me = std::dynamic_pointer_cast<uikit::UIViewController>(self);
-      if (!me) return ns::Value();
+    using Controller = std::shared_ptr<uikit::UIViewController>;
+    objc::defineMethod(recents, "viewDidLoad", [](const Controller& me) {
       me->setTitle("Recents");
       me->navigationItem()->setRightBarButtonItem(uikit::UIBarButtonItem::withSystemItem(
-          uikit::UIBarButtonSystemItem::Edit, self, "editButtonClicked:"));
-      objc::send(self, "loadRecentCalls");
-      return ns::Value();
+          uikit::UIBarButtonSystemItem::Edit, me, "editButtonClicked:"));
+      objc::send(me, "loadRecentCalls");
     });
-    recents->define("editButtonClicked:",
-                    [](const objc::id& self, std::string_view, const objc::Args&) {
-                      auto me = std::dynamic_pointer_cast<uikit::UIViewController>(self);
-                      if (!me) return ns::Value();
-                      bool editing = !me->isEditing();
-                      me->setEditing(editing, true);
-                      objc::send(self, "setNavigationItemsForEditing:animated:", {editing, true});
-                      return ns::Value();
-                    });
+    objc::defineMethod(recents, "editButtonClicked:", [](const Controller& me, const objc::id&) {
+      bool editing = !me->isEditing();
+      me->setEditing(editing, true);
+      objc::send(me, "setNavigationItemsForEditing:animated:", {editing, true});
+    });
   });
 }
 

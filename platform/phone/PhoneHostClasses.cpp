@@ -2,6 +2,7 @@
 
 #include "platform/phone/RecentsList.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/runtime/TypedMethod.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/UIViewController.h"
@@ -40,24 +41,20 @@ void registerHostClasses() {
   defineRecentsDataSource(recents);
   // Editing shows Done in place of Edit and a Clear button on the left; leaving it puts back the
   // left items the list had before.
-  recents->define(
-      "setNavigationItemsForEditing:animated:",
-      [](const objc::id& self, std::string_view, const objc::Args& args) {
-        auto me = std::dynamic_pointer_cast<uikit::UIViewController>(self);
-        if (!me) return ns::Value();
-        const bool editing = !args.empty() && args[0].boolValue();
+  objc::defineMethod(
+      recents, "setNavigationItemsForEditing:animated:",
+      [](const std::shared_ptr<uikit::UIViewController>& me, bool editing, bool /*animated*/) {
         auto item = me->navigationItem();
         item->setRightBarButtonItem(UIBarButtonItem::withSystemItem(
-            editing ? UIBarButtonSystemItem::Done : UIBarButtonSystemItem::Edit, self,
+            editing ? UIBarButtonSystemItem::Done : UIBarButtonSystemItem::Edit, me,
             "editButtonClicked:"));
         if (editing) {
-          self->setAssociated("leftItemsBeforeEditing", boxed(item->leftBarButtonItems()));
+          me->setAssociated("leftItemsBeforeEditing", boxed(item->leftBarButtonItems()));
           item->setLeftBarButtonItem(UIBarButtonItem::withTitle(
-              "Clear", uikit::UIBarButtonItemStyle::Plain, self, "clearButtonClicked:"));
+              "Clear", uikit::UIBarButtonItemStyle::Plain, me, "clearButtonClicked:"));
         } else {
-          item->setLeftBarButtonItems(unboxed(self->associated("leftItemsBeforeEditing")));
+          item->setLeftBarButtonItems(unboxed(me->associated("leftItemsBeforeEditing")));
         }
-        return ns::Value();
       });
 }
 

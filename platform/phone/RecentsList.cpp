@@ -4,6 +4,7 @@
 
 #include "platform/addressbook/PhoneFormatter.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/runtime/TypedMethod.h"
 #include "platform/uikit/UITableViewController.h"
 
 namespace phone {
@@ -46,12 +47,8 @@ const ns::DateFormatter& dateFormatter() {
   return *formatter;
 }
 
-// The row of the index path in args[index], or -1.
-int64_t rowIn(const objc::Args& args, size_t index) {
-  if (index >= args.size()) return -1;
-  auto path = uikit::indexPathIn(args[index]);
-  return path && path->section == 0 ? path->row : -1;
-}
+// The row of a path of the list's only section, or -1.
+int64_t rowIn(uikit::IndexPath path) { return path.section == 0 ? path.row : -1; }
 
 ns::Array rowsOf(const objc::id& self) {
   const ns::Value value = self->associated(kRowsKey);
@@ -129,87 +126,78 @@ std::vector<RecentRow> recentRows(const std::vector<CallRecord>& calls,
 }
 
 void defineRecentsDataSource(objc::Class* cls) {
-  cls->define("loadRecentCalls", [](const objc::id& self, std::string_view, const objc::Args&) {
-    appendPage(self, true);
-    return ns::Value();
+  using objc::defineMethod;
+  using uikit::IndexPath;
+  using Table = std::shared_ptr<uikit::UITableView>;
+  defineMethod(cls, "loadRecentCalls", [](const objc::id& self) { appendPage(self, true); });
+  defineMethod(cls, "loadEarlierRecentCalls", [](const objc::id& self) {
+    if (hasMore(self)) appendPage(self, false);
   });
-  cls->define("loadEarlierRecentCalls",
-              [](const objc::id& self, std::string_view, const objc::Args&) {
-                if (hasMore(self)) appendPage(self, false);
-                return ns::Value();
-              });
   // The calls on screen, and below them the row that loads earlier ones while any remain.
-  cls->define("tableView:numberOfRowsInSection:",
-              [](const objc::id& self, std::string_view, const objc::Args&) {
-                return ns::Value(static_cast<int64_t>(rowsOf(self).size() + (hasMore(self))));
-              });
-  cls->define("tableView:didSelectRowAtIndexPath:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                const int64_t index = rowIn(args, 1);
-                if (hasMore(self) && index == static_cast<int64_t>(rowsOf(self).size())) {
-                  objc::send(self, "loadEarlierRecentCalls");
-                }
-                return ns::Value();
-              });
-  cls->define("tableView:cellForRowAtIndexPath:", [](const objc::id& self, std::string_view,
-                                                     const objc::Args& args) {
-    auto table = args.empty() ? nullptr : objc::as<uikit::UITableView>(args[0]);
-    const int64_t index = rowIn(args, 1);
-    const ns::Array rows = rowsOf(self);
-    if (table && hasMore(self) && index == static_cast<int64_t>(rows.size())) {
-      auto cell = table->dequeueReusableCellWithIdentifier("RecentsMoreCell");
-      if (!cell) {
-        cell = std::make_shared<uikit::UITableViewCell>(uikit::UITableViewCellStyle::Default,
-                                                        "RecentsMoreCell");
-        cell->textLabel()->setTextColor(uikit::Color::systemBlueColor());
-      }
-      cell->textLabel()->setText(kLoadEarlierCallsTitle);
-      return objc::box(cell);
-    }
-    if (!table || index < 0 || index >= static_cast<int64_t>(rows.size())) return ns::Value();
-    const ns::Dictionary& row = *rows[static_cast<size_t>(index)].dictionary();
-    auto cell = table->dequeueReusableCellWithIdentifier("RecentCell");
-    if (!cell) {
-      cell = std::make_shared<uikit::UITableViewCell>(uikit::UITableViewCellStyle::Subtitle,
-                                                      "RecentCell");
-      cell->detailTextLabel()->setTextColor(uikit::Color::grayColor());
-    }
-    cell->textLabel()->setText(*row["name"].string());
-    // Missed calls are the red rows.
-    cell->textLabel()->setTextColor(
-        row["missed"].boolValue() ? std::optional(uikit::Color::systemRedColor()) : std::nullopt);
-    cell->detailTextLabel()->setText(*row["detail"].string());
-    return objc::box(cell);
-  });
-  cls->define("tableView:canEditRowAtIndexPath:",
-              [](const objc::id& self, std::string_view, const objc::Args& args) {
-                const int64_t index = rowIn(args, 1);
-                return ns::Value(index >= 0 && index < static_cast<int64_t>(rowsOf(self).size()));
-              });
-  cls->define(
-      "tableView:commitEditingStyle:forRowAtIndexPath:",
-      [](const objc::id& self, std::string_view, const objc::Args& args) {
-        auto table = args.empty() ? nullptr : objc::as<uikit::UITableView>(args[0]);
-        auto path = args.size() > 2 ? uikit::indexPathIn(args[2]) : std::nullopt;
-        ns::Array rows = rowsOf(self);
-        if (!table || !path || path->row < 0 || path->row >= static_cast<int64_t>(rows.size())) {
-          return ns::Value();
-        }
-        rows.mutableItems().erase(rows.mutableItems().begin() + path->row);
-        self->setAssociated(kRowsKey, rows);
-        table->deleteRowsAtIndexPaths({*path}, uikit::UITableViewRowAnimation::Automatic);
-        return ns::Value();
-      });
-  cls->define("clearButtonClicked:", [](const objc::id& self, std::string_view, const objc::Args&) {
-    self->setAssociated(kRowsKey, ns::Array{});
-    self->setAssociated(kMoreKey, false);
-    auto me = std::dynamic_pointer_cast<uikit::UITableViewController>(self);
-    if (!me) return ns::Value();
-    me->tableView()->reloadData();
-    // Nothing is left to edit.
-    if (me->isEditing()) objc::send(self, "editButtonClicked:", {ns::Value()});
-    return ns::Value();
-  });
+  defineMethod(cls, "tableView:numberOfRowsInSection:",
+               [](const objc::id& self, const Table&, int64_t /*section*/) {
+                 return static_cast<int64_t>(rowsOf(self).size() + (hasMore(self)));
+               });
+  defineMethod(cls, "tableView:didSelectRowAtIndexPath:",
+               [](const objc::id& self, const Table&, IndexPath path) {
+                 if (hasMore(self) && rowIn(path) == static_cast<int64_t>(rowsOf(self).size())) {
+                   objc::send(self, "loadEarlierRecentCalls");
+                 }
+               });
+  defineMethod(cls, "tableView:cellForRowAtIndexPath:",
+               [](const objc::id& self, const Table& table,
+                  IndexPath path) -> std::shared_ptr<uikit::UITableViewCell> {
+                 const int64_t index = rowIn(path);
+                 const ns::Array rows = rowsOf(self);
+                 if (table && hasMore(self) && index == static_cast<int64_t>(rows.size())) {
+                   auto cell = table->dequeueReusableCellWithIdentifier("RecentsMoreCell");
+                   if (!cell) {
+                     cell = std::make_shared<uikit::UITableViewCell>(
+                         uikit::UITableViewCellStyle::Default, "RecentsMoreCell");
+                     cell->textLabel()->setTextColor(uikit::Color::systemBlueColor());
+                   }
+                   cell->textLabel()->setText(kLoadEarlierCallsTitle);
+                   return cell;
+                 }
+                 if (!table || index < 0 || index >= static_cast<int64_t>(rows.size()))
+                   return nullptr;
+                 const ns::Dictionary& row = *rows[static_cast<size_t>(index)].dictionary();
+                 auto cell = table->dequeueReusableCellWithIdentifier("RecentCell");
+                 if (!cell) {
+                   cell = std::make_shared<uikit::UITableViewCell>(
+                       uikit::UITableViewCellStyle::Subtitle, "RecentCell");
+                   cell->detailTextLabel()->setTextColor(uikit::Color::grayColor());
+                 }
+                 cell->textLabel()->setText(*row["name"].string());
+                 // Missed calls are the red rows.
+                 cell->textLabel()->setTextColor(row["missed"].boolValue()
+                                                     ? std::optional(uikit::Color::systemRedColor())
+                                                     : std::nullopt);
+                 cell->detailTextLabel()->setText(*row["detail"].string());
+                 return cell;
+               });
+  defineMethod(cls, "tableView:canEditRowAtIndexPath:",
+               [](const objc::id& self, const Table&, IndexPath path) {
+                 const int64_t index = rowIn(path);
+                 return index >= 0 && index < static_cast<int64_t>(rowsOf(self).size());
+               });
+  defineMethod(cls, "tableView:commitEditingStyle:forRowAtIndexPath:",
+               [](const objc::id& self, const Table& table, int64_t /*style*/, IndexPath path) {
+                 ns::Array rows = rowsOf(self);
+                 if (!table || path.row < 0 || path.row >= static_cast<int64_t>(rows.size()))
+                   return;
+                 rows.mutableItems().erase(rows.mutableItems().begin() + path.row);
+                 self->setAssociated(kRowsKey, rows);
+                 table->deleteRowsAtIndexPaths({path}, uikit::UITableViewRowAnimation::Automatic);
+               });
+  defineMethod(cls, "clearButtonClicked:",
+               [](const std::shared_ptr<uikit::UITableViewController>& me, const objc::id&) {
+                 me->setAssociated(kRowsKey, ns::Array{});
+                 me->setAssociated(kMoreKey, false);
+                 me->tableView()->reloadData();
+                 // Nothing is left to edit.
+                 if (me->isEditing()) objc::send(me, "editButtonClicked:", {ns::Value()});
+               });
 }
 
 }  // namespace phone

@@ -146,9 +146,24 @@ TEST_F(VexloScreenTest, TheReportsManagerDeletesInEditModeAndPreviewsTextReports
 }
 
 TEST_F(VexloScreenTest, ATextReportsPreviewScrollsByLinesWithinItsText) {
-  // The demo's Text report is the oldest of the three.
-  const std::string open =
-      "open Vexlo\ntap Reports Manager\nwait 1.5\ntap Ann Example@3\nwait 1.2\n";
+  // Which row is the demo's Text report: reports made in the same second may list in either
+  // order.
+  std::string look = "open Vexlo\ntap Reports Manager\nwait 1.5\n";
+  for (int n = 1; n <= 3; ++n) {
+    look += "tap Ann Example@" + std::to_string(n) + "\nwait 1.2\nscreen --json\nback\n";
+  }
+  Outcome looked = app("preferences", look);
+  ASSERT_EQ(looked.status, 0) << looked.err;
+  auto previews = screens(looked.out);
+  ASSERT_EQ(previews.size(), 3u);
+  int textRow = 0;
+  for (int n = 1; n <= 3; ++n) {
+    const std::string shownPath = previews[n - 1]["preview"]["path"];
+    if (shownPath.ends_with(".txt")) textRow = n;
+  }
+  ASSERT_NE(textRow, 0) << looked.out;
+  const std::string open = "open Vexlo\ntap Reports Manager\nwait 1.5\ntap Ann Example@" +
+                           std::to_string(textRow) + "\nwait 1.2\n";
   Outcome run = app("preferences", open +
                                        "scroll down 2\nscreen --json\nscroll down 2\nscreen\n"
                                        "scroll up 9\nscreen --json\nscroll down 100000\n"

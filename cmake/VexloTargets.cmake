@@ -36,10 +36,10 @@ function(vx_layer)
     # GoogleTest's headers are the heaviest part of most test files: parsed once per binary.
     target_precompile_headers(${VX_NAME}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
     # GCC 12 and 13 take std::string concatenations inlined at -O2 for writes out of bounds
-    # (false -Warray-bounds reports from libstdc++'s char_traits, known upstream); the tests join
-    # strings everywhere, so the warning is off for them alone.
+    # (false -Warray-bounds and -Wstringop-overflow reports from libstdc++'s char_traits, known
+    # upstream); the tests join strings everywhere, so the two are off for them alone.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
-      target_compile_options(${VX_NAME}_tests PRIVATE -Wno-array-bounds)
+      target_compile_options(${VX_NAME}_tests PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
     endif()
     set(properties "")
     if(VX_TEST_LABELS)

@@ -8,7 +8,5 @@ namespace VXReportScreen {
 
 // The running application's translation of an English text, the text itself without one.
 std::string localized(std::string_view english);
-// ASCII lower case, for file-name extensions.
-std::string lowercased(std::string text);
 
 }  // namespace VXReportScreen

@@ -13,6 +13,7 @@
 #include "libvexlo/VexloUtilsStorage.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/uikit/NSIndexPath.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIKit.h"
@@ -159,7 +160,7 @@ std::shared_ptr<uikit::UITableViewCell> VXReportGenerationViewController::cellFo
   const ns::Value created = objc::valueForKeyPath(entry, NSFileCreationDate);
   cell->detailTextLabel()->setText(created.date() ? dateFormatter_.stringFromDate(*created.date())
                                                   : "");
-  const std::string type = VXReportScreen::lowercased(ns::pathExtension(fileName));
+  const std::string type = ns::lowercased(ns::pathExtension(fileName));
   cell->imageView()->setImage(VexloUtils::imageWithFileName(type), type);
   return cell;
 }

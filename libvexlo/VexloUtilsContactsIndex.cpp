@@ -7,6 +7,7 @@
 #include "libvexlo/VXLog.h"
 #include "libvexlo/VexloUtilsContacts.h"
 #include "platform/addressbook/PhoneFormatter.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/sqlite/DeviceDatabase.h"
 
 namespace VexloUtils {
@@ -20,12 +21,6 @@ std::mutex& indexMutex() {
 std::shared_ptr<const ContactsIndex>& indexSlot() {  // guarded by indexMutex()
   static auto* slot = new std::shared_ptr<const ContactsIndex>;
   return *slot;
-}
-
-std::string lowercased(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 std::string digitsOf(std::string_view text) {
@@ -73,7 +68,7 @@ void ContactsIndex::add(int32_t recordID, std::string_view value) {
     entries_.push_back(Entry{key, recordID, formatter.nationalNumber(key)});
   }
   if (isEmailAddress(key)) {
-    byEmail_[lowercased(key)] = recordID;
+    byEmail_[ns::lowercased(key)] = recordID;
   } else if (auto e164 = ab::PhoneFormatter::shared().e164(key)) {
     byE164_[*e164] = recordID;
   }
@@ -81,7 +76,7 @@ void ContactsIndex::add(int32_t recordID, std::string_view value) {
 
 int32_t ContactsIndex::find(std::string_view plainHandle) const {
   if (isEmailAddress(plainHandle)) {
-    auto it = byEmail_.find(lowercased(plainHandle));
+    auto it = byEmail_.find(ns::lowercased(plainHandle));
     return it == byEmail_.end() ? -1 : it->second;
   }
   auto e164 = ab::PhoneFormatter::shared().e164(plainHandle);
@@ -92,7 +87,7 @@ int32_t ContactsIndex::find(std::string_view plainHandle) const {
   // The plain-form rule: a key that contains the handle. Two phone numbers that libphonenumber
   // tells apart are different numbers, and a key is never matched by less than its whole
   // national number, so a stranger who shares a contact's last digits stays a stranger.
-  const std::string handle = lowercased(plainHandle);
+  const std::string handle = ns::lowercased(plainHandle);
   const std::string handleDigits = digitsOf(plainHandle);
   for (const Entry& entry : entries_) {
     if (entry.nationalNumber &&
@@ -100,7 +95,7 @@ int32_t ContactsIndex::find(std::string_view plainHandle) const {
       continue;
     }
     if (isEmailAddress(entry.key)) continue;
-    if (lowercased(entry.key).find(handle) != std::string::npos) return entry.recordID;
+    if (ns::lowercased(entry.key).find(handle) != std::string::npos) return entry.recordID;
   }
   return -1;
 }

@@ -7,16 +7,11 @@
 #include "platform/device/Process.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/TextCase.h"
 
 namespace VexloUtils {
 
 namespace {
-std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // The extensions of the image types Messages takes as image media.
 constexpr std::array<std::string_view, 14> kImageExtensions = {"jpg",  "jpeg", "jpe", "png",  "gif",
                                                                "heic", "heif", "tif", "tiff", "bmp",
@@ -47,12 +42,12 @@ bool createFolderAt(std::string_view path) {
 }
 
 bool isImageFile(std::string_view path) {
-  std::string extension = lowercased(ns::pathExtension(path));
+  std::string extension = ns::lowercased(ns::pathExtension(path));
   return std::find(kImageExtensions.begin(), kImageExtensions.end(), extension) !=
          kImageExtensions.end();
 }
 
-bool isPDFFile(std::string_view path) { return lowercased(ns::pathExtension(path)) == "pdf"; }
+bool isPDFFile(std::string_view path) { return ns::lowercased(ns::pathExtension(path)) == "pdf"; }
 
 bool isAttachmentPath(std::string_view text) { return text.find('/') != std::string_view::npos; }
 

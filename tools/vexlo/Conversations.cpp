@@ -9,16 +9,11 @@
 #include "platform/addressbook/AddressBook.h"
 #include "platform/device/Process.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/TextCase.h"
 
 namespace vexlo_cli {
 
 namespace {
-
-std::string lowercased(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 // Edit distance, for suggesting names close to a mistyped one.
 size_t distance(const std::string& a, const std::string& b) {
@@ -40,7 +35,7 @@ size_t distance(const std::string& a, const std::string& b) {
 // a phone number as its digits (a leading "+" dropped), so "(555) 000-1111", "555-000-1111" and
 // "+15550001111" compare alike. Nothing when the text is neither.
 std::optional<std::string> addressKey(const std::string& text) {
-  if (text.find('@') != std::string::npos) return lowercased(text);
+  if (text.find('@') != std::string::npos) return ns::lowercased(text);
   std::string digits;
   for (char c : text) {
     if (std::isdigit(static_cast<unsigned char>(c))) {
@@ -159,10 +154,10 @@ std::shared_ptr<ck::CKConversation> findConversation(
     }
   }
   // Close matches: names containing the query, or a few edits away from it.
-  const std::string wanted = lowercased(query);
+  const std::string wanted = ns::lowercased(query);
   std::vector<std::pair<size_t, std::string>> close;
   for (const auto& conversation : conversations) {
-    const std::string name = lowercased(conversation->displayName());
+    const std::string name = ns::lowercased(conversation->displayName());
     const size_t d = distance(wanted, name);
     if (name.find(wanted) != std::string::npos || d <= std::max<size_t>(2, wanted.size() / 3)) {
       close.emplace_back(d, shortId(*conversation) + " \"" + conversation->displayName() + "\"");

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/foundation/Error.h"
-#include "platform/preferences/PSListController.h"
+#include "platform/preferences/PSEditableListController.h"
 #include "platform/uikit/UIColorPattern.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIViewController.h"

@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/notify/Notify.h"
+#include "platform/preferences/PSListItemsController.h"
 #include "platform/preferences/Preferences.h"
 #include "platform/preferences/Selectors.h"
 #include "platform/runtime/TypedMethod.h"
@@ -259,59 +260,6 @@ void PSListController::selectSpecifier(const std::shared_ptr<PSSpecifier>& speci
   if (auto navigation = navigationController()) navigation->pushViewController(page, true);
 }
 
-// ---- Editable lists ------------------------------------------------------------------------
-
-objc::Class* PSEditableListController::staticClass() {
-  static objc::Class* cls = detail::classNamed("PSEditableListController");
-  return cls;
-}
-
-PSEditableListController::PSEditableListController(objc::Class* cls)
-    : PSListController(cls ? cls : staticClass()) {}
-
-void PSEditableListController::setEditingButtonHidden(bool hidden, bool) {
-  editButtonHidden_ = hidden;
-  if (hidden && isEditing()) setEditing(false, false);
-  updateEditButton();
-}
-
-void PSEditableListController::updateEditButton() {
-  auto item = navigationItem();
-  uikit::BarItems items;
-  for (const auto& existing : item->rightBarButtonItems()) {
-    if (existing->action() != sel::editButtonTapped) items.push_back(existing);
-  }
-  if (!editButtonHidden_) {
-    auto button = uikit::UIBarButtonItem::withSystemItem(
-        isEditing() ? uikit::UIBarButtonSystemItem::Done : uikit::UIBarButtonSystemItem::Edit,
-        self(), sel::editButtonTapped);
-    items.insert(items.begin(), button);
-  }
-  item->setRightBarButtonItems(items);
-}
-
-bool PSEditableListController::deleteSpecifier(const std::shared_ptr<PSSpecifier>& specifier) {
-  if (!specifier || indexOfSpecifier(specifier) < 0) return false;
-  if (!objc::sendBool(self(), sel::performDeletionActionForSpecifier, {objc::box(specifier)})) {
-    return false;
-  }
-  // By the specifier itself: the page may have removed other entries (a group) meanwhile.
-  removeSpecifier(specifier, true);
-  return true;
-}
-
-// ---- Link lists ----------------------------------------------------------------------------
-
-objc::Class* PSListItemsController::staticClass() {
-  static objc::Class* cls = detail::classNamed("PSListItemsController");
-  return cls;
-}
-
-PSListItemsController::PSListItemsController(std::shared_ptr<PSSpecifier> list)
-    : PSListController(staticClass()) {
-  setSpecifier(std::move(list));
-}
-
 // ---- Runtime methods -----------------------------------------------------------------------
 
 namespace {
@@ -320,42 +268,6 @@ std::string defaultsPath(const std::string& domain) {
   return ns::appendingPathComponent(
       ns::appendingPathComponent(device::Process::current().homeDirectory(), "Library/Preferences"),
       domain + ".plist");
-}
-
-void defineItemsMethods() {
-  using Self = std::shared_ptr<PSListItemsController>;
-  objc::Class* cls = objc::objc_getClass("PSListItemsController");
-  objc::defineMethod(cls, sel::specifiers, [](const Self& me) {
-    if (!me->cachedSpecifiers()) {
-      Specifiers items;
-      const auto& list = me->specifier();
-      const ns::Value titlesValue = list ? list->propertyForKey("validTitles") : ns::Value();
-      const ns::Value valuesValue = list ? list->propertyForKey("validValues") : ns::Value();
-      const ns::Array* titles = titlesValue.array();
-      const ns::Array* values = valuesValue.array();
-      items.push_back(PSSpecifier::groupSpecifierWithName(""));
-      for (size_t i = 0; titles && values && i < titles->size() && i < values->size(); ++i) {
-        auto item = PSSpecifier::preferenceSpecifierNamed(
-            (*titles)[i].string() ? *(*titles)[i].string() : "", me, "", "", "",
-            PSCellType::ListItem);
-        item->setProperty((*values)[i], "value");
-        item->setButtonAction(sel::listItemSelected);
-        items.push_back(item);
-      }
-      me->setSpecifiers(std::move(items));
-    }
-    return *me->cachedSpecifiers();
-  });
-  objc::defineMethod(cls, sel::listItemSelected,
-                     [](const Self& me, const std::shared_ptr<PSSpecifier>& item) {
-                       if (!item || !me->specifier()) return;
-                       setValue(me->specifier(), item->propertyForKey("value"));
-                       if (auto parent = me->parentController())
-                         parent->reloadSpecifier(me->specifier(), false);
-                       // The check mark moves: the rows are made again.
-                       me->clearCache();
-                       me->reload();
-                     });
 }
 
 }  // namespace
@@ -441,29 +353,6 @@ void defineListMethods() {
                  me->tableView()->deselectRowAtIndexPath(path, true);
                  me->selectSpecifier(specifier);
                });
-
-  using List = std::shared_ptr<PSEditableListController>;
-  objc::Class* editable = objc::objc_getClass("PSEditableListController");
-  defineMethod(editable, sel::performDeletionActionForSpecifier,
-               [](const objc::id&, const Specifier&) { return true; });
-  defineMethod(editable, uikit::sel::viewWillAppear, [](const List& me, bool animated) {
-    objc::sendSuper(me, objc::objc_getClass("PSEditableListController"), uikit::sel::viewWillAppear,
-                    {animated});
-    me->updateEditButton();
-  });
-  defineMethod(editable, sel::editButtonTapped, [](const List& me, const objc::id& /*sender*/) {
-    me->setEditing(!me->isEditing(), true);
-    me->updateEditButton();
-  });
-  defineMethod(editable, uikit::sel::tableViewCanEditRowAtIndexPath,
-               [](const List& me, const Table&, IndexPath path) {
-                 return me->specifierAtIndexPath(path) != nullptr;
-               });
-  defineMethod(editable, uikit::sel::tableViewCommitEditingStyleForRowAtIndexPath,
-               [](const List& me, const Table&, int64_t /*style*/, IndexPath path) {
-                 me->deleteSpecifier(me->specifierAtIndexPath(path));
-               });
-  defineItemsMethods();
 }
 
 }  // namespace prefs

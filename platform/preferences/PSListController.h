@@ -85,34 +85,6 @@ class PSListController : public uikit::UITableViewController {
   std::string bundlePath_;
 };
 
-// A page that lists its specifiers for deletion: an Edit button on the right of its navigation
-// item enters editing, and deleting a row asks "performDeletionActionForSpecifier:" (a runtime
-// method; the base answers yes) before the specifier is removed.
-class PSEditableListController : public PSListController {
- public:
-  static objc::Class* staticClass();
-  explicit PSEditableListController(objc::Class* cls = nullptr);
-  void setEditingButtonHidden(bool hidden, bool animated);
-  bool editingButtonHidden() const { return editButtonHidden_; }
-  // The specifier's row is deleted as a swipe does; false when the page refused.
-  bool deleteSpecifier(const std::shared_ptr<PSSpecifier>& specifier);
-
- protected:
-  friend void defineListMethods();
-  void updateEditButton();
-
- private:
-  bool editButtonHidden_ = false;
-};
-
-// The page of a link list: one row per valid title, a check mark on the current value; a tap
-// sets the value through the list's specifier and moves the check mark.
-class PSListItemsController : public PSListController {
- public:
-  static objc::Class* staticClass();
-  explicit PSListItemsController(std::shared_ptr<PSSpecifier> list);
-};
-
 void defineListMethods();
 
 }  // namespace prefs

@@ -6,6 +6,7 @@
 #include "platform/device/TemporaryDevice.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/preferences/PSEditableListController.h"
 #include "platform/preferences/Preferences.h"
 #include "platform/uikit/UINavigationController.h"
 

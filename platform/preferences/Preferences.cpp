@@ -9,7 +9,9 @@
 #include "platform/foundation/LoadableModule.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/preferences/PSEditableListController.h"
 #include "platform/preferences/PSListController.h"
+#include "platform/preferences/PSListItemsController.h"
 #include "platform/uikit/UIKit.h"
 
 namespace prefs {
@@ -49,6 +51,8 @@ void registerClasses() {
     detail::defineSpecifierMethods();
     defineCellMethods();
     defineListMethods();
+    defineEditableListMethods();
+    defineListItemsMethods();
   });
 }
 

@@ -1,15 +1,14 @@
 #include "libvexlo/VexloUtilsPlatform.h"
 
-#include <cstdlib>
-
 #include "libvexlo/VexloSettings.h"
 #include "platform/device/Process.h"
 
 namespace VexloUtils {
 
 bool versionCheck(float version) {
-  const std::string& text = device::Process::current().systemVersion();
-  float running = std::strtof(text.c_str(), nullptr);
+  // Compared in single precision, as the version is given.
+  const auto running = static_cast<float>(
+      device::SystemVersion::parse(device::Process::current().systemVersion()).number);
   return running >= version;
 }
 

@@ -19,7 +19,7 @@ using objc::id;
 constexpr double kScreenWidth = 375, kScreenHeight = 667;
 constexpr double kStatusBar = 20, kBar = 44, kEntry = 44, kKeyboard = 216;
 
-int systemMajor() { return std::atoi(device::Process::current().systemVersion().c_str()); }
+int systemMajor() { return device::Process::current().systemMajorVersion(); }
 
 std::shared_ptr<uikit::UIButton> barButton(const std::string& title, const id& target) {
   auto button = std::make_shared<uikit::UIButton>(uikit::UIButtonType::System);

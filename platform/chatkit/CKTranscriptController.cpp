@@ -141,8 +141,7 @@ void CKMessageEntryView::setKnocksOutTextField(bool knocksOut) {
 
 objc::Class* CKTranscriptController::staticClass() {
   static objc::Class* cls = [] {
-    registerTranscriptControllerClasses(
-        std::atoi(device::Process::current().systemVersion().c_str()));
+    registerTranscriptControllerClasses(device::Process::current().systemMajorVersion());
     return objc::objc_getClass("CKTranscriptController");
   }();
   return cls;
@@ -154,7 +153,7 @@ void CKTranscriptController::setConversation(std::shared_ptr<CKConversation> con
   conversation_ = std::move(conversation);
   if (transcript_) transcript_->removeFromParentViewController();
   transcript_ = std::make_shared<CKTranscriptCollectionViewController>(
-      conversation_, std::atoi(device::Process::current().systemVersion().c_str()));
+      conversation_, device::Process::current().systemMajorVersion());
   transcript_->setDelegate(self());
   addChildViewController(transcript_);
   setTitle(conversation_ ? conversation_->displayName() : "");

@@ -1,12 +1,11 @@
 #include "platform/chatkit/ChatKitHostClasses.h"
 
-#include <cstdlib>
-
 #include "platform/chatkit/CKChatController.h"
 #include "platform/chatkit/CKConversation.h"
 #include "platform/chatkit/CKTranscriptController.h"
 #include "platform/chatkit/ChatKitObjects.h"
 #include "platform/chatkit/HostMethods.h"
+#include "platform/device/SystemVersion.h"
 #include "platform/uikit/UIKit.h"
 #include "platform/uikit/UIKitFactory.h"
 #include "platform/uikit/UINavigationController.h"
@@ -14,7 +13,7 @@
 namespace chatkit {
 
 void registerHostClasses(const std::string& systemVersion) {
-  const int major = std::atoi(systemVersion.c_str());
+  const int major = device::SystemVersion::parse(systemVersion).major;
   uikit::registerClasses();
   ck::registerModelClasses();
   ck::registerTranscriptClasses();

@@ -1,6 +1,5 @@
 #include "platform/chatkit/MessagesApplication.h"
 
-#include <cstdlib>
 #include <mutex>
 
 #include "platform/chatkit/MessageDatabaseWriter.h"
@@ -29,7 +28,7 @@ State& state() {
 // The conversation screen of the running system: the chat controller from 10 on, the transcript
 // controller before, made by name so the classes' owner decides what they are.
 bool pushConversation(const std::shared_ptr<CKConversation>& conversation) {
-  const int major = std::atoi(device::Process::current().systemVersion().c_str());
+  const int major = device::Process::current().systemMajorVersion();
   auto screen = std::dynamic_pointer_cast<uikit::UIViewController>(
       uikit::instantiate(major >= 10 ? "CKChatController" : "CKTranscriptController"));
   if (!screen || !state().navigation) return false;
@@ -119,7 +118,7 @@ std::shared_ptr<uikit::UINavigationController> makeNavigation(
 
 void MessagesApplication::launch() {
   auto addressBook = ab::AddressBook::create();
-  const int major = std::atoi(device::Process::current().systemVersion().c_str());
+  const int major = device::Process::current().systemMajorVersion();
   state().conversations =
       loadConversations(kMessageDatabasePath, *addressBook, major, &state().loadError);
   state().list =

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/device/SystemVersion.h"
 #include "platform/foundation/Error.h"
 
 namespace device {
@@ -58,6 +59,8 @@ class Process {
   const std::string& mainBundlePath() const { return mainBundlePath_; }
   // "ProductVersion" of the device's SystemVersion.plist; empty when the device has none.
   const std::string& systemVersion() const { return systemVersion_; }
+  // Its major number (SystemVersion::parse): 9 for "9.3".
+  int systemMajorVersion() const { return SystemVersion::parse(systemVersion_).major; }
   double screenScale() const { return screenScale_; }
 
  private:

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "platform/device/Process.h"
+#include "platform/device/SystemVersion.h"
 #include "platform/dispatch/MainLoop.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/FileManager.h"
@@ -108,7 +109,7 @@ int runApp(const std::string& folder, const AppOptions& options) {
     return fail("no application '" + options.name + "'; use one of " + hostAppNames(), kExitUsage);
   }
   if (options.systemVersion) {
-    const double version = std::strtod(options.systemVersion->c_str(), nullptr);
+    const double version = device::SystemVersion::parse(*options.systemVersion).number;
     if (version < 7.0 || version >= 18.0)
       return fail("system version '" + *options.systemVersion + "' is not one of 7.0 to 17.x",
                   kExitUsage);

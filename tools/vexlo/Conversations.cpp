@@ -101,7 +101,7 @@ bool checkMessageDatabase(std::string* error) {
 
 std::vector<std::shared_ptr<ck::CKConversation>> deviceConversations() {
   auto addressBook = ab::AddressBook::create();
-  const int major = std::atoi(device::Process::current().systemVersion().c_str());
+  const int major = device::Process::current().systemMajorVersion();
   return ck::loadConversations(VexloUtils::kMessageDatabasePath, *addressBook, major);
 }
 

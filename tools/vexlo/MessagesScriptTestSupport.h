@@ -13,6 +13,7 @@
 
 #include "platform/chatkit/MessagesFixture.h"
 #include "platform/device/Process.h"
+#include "platform/device/SystemVersion.h"
 #include "tools/vexlo/VexloCommandTestSupport.h"
 
 namespace vexlo_cli::testing {
@@ -31,7 +32,7 @@ class MessagesScriptTest : public CommandTest {
     options.systemVersion = systemVersion;
     ASSERT_TRUE(device::Process::start(device.string(), options));
     if (withMessages) {
-      written = ck::fixture::writeMessages(std::atoi(systemVersion.c_str()) < 11
+      written = ck::fixture::writeMessages(device::SystemVersion::parse(systemVersion).major < 11
                                                ? ck::DateUnit::Seconds
                                                : ck::DateUnit::Nanoseconds);
     }

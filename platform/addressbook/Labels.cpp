@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "platform/addressbook/AddressBook.h"
+#include "platform/foundation/TextCase.h"
 
 namespace ab {
 
@@ -26,9 +27,7 @@ std::string copyLocalizedLabel(std::string_view label) {
   }
   // An unknown standard label shows its inner word in lower case, as the address book does.
   if (label.size() > 8 && label.starts_with("_$!<") && label.ends_with(">!$_")) {
-    std::string word(label.substr(4, label.size() - 8));
-    for (char& c : word) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    return word;
+    return ns::lowercased(label.substr(4, label.size() - 8));
   }
   return std::string(label);
 }

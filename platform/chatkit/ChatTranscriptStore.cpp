@@ -3,13 +3,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 #include "platform/addressbook/PhoneFormatter.h"
 #include "platform/chatkit/AttributedBody.h"
 #include "platform/chatkit/MessageDatabaseWriter.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextCase.h"
 #include "platform/sqlite/DeviceDatabase.h"
 
 namespace ck {
@@ -59,12 +59,6 @@ std::unique_ptr<sqlite::Database> openMessages(std::string* loadError = nullptr)
   return db;
 }
 
-std::string lowercase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // The messages of the conversation that are items: text (in the text column, or only in the
 // attributed body, as newer systems keep edited messages), or an attachment. The first
 // attachment of a message stands for it.
@@ -85,7 +79,7 @@ std::string itemsOfChats(size_t chats) {
 }  // namespace
 
 int64_t mediaTypeFor(const std::string& mimeType, const std::string& filename) {
-  const std::string mime = lowercase(mimeType);
+  const std::string mime = ns::lowercased(mimeType);
   auto startsWith = [&](const char* prefix) { return mime.rfind(prefix, 0) == 0; };
   if (startsWith("image/")) return kMediaTypeImage;
   if (startsWith("video/")) return kMediaTypeVideo;
@@ -93,7 +87,7 @@ int64_t mediaTypeFor(const std::string& mimeType, const std::string& filename) {
   if (!mime.empty()) return kMediaTypeOther;
   auto dot = filename.find_last_of('.');
   if (dot == std::string::npos) return kMediaTypeOther;
-  const std::string extension = lowercase(filename.substr(dot + 1));
+  const std::string extension = ns::lowercased(filename.substr(dot + 1));
   for (const char* e : {"jpg", "jpeg", "png", "gif", "heic", "heif", "tif", "tiff", "bmp"}) {
     if (extension == e) return kMediaTypeImage;
   }

@@ -64,11 +64,7 @@ class QLPreviewView : public uikit::UIView {
       body.size = 12;
       body.wrap = true;
       // From the line scrolled to.
-      std::string_view shown = *text;
-      for (int64_t line = preview->firstTextLine(); line > 0 && !shown.empty(); --line) {
-        const size_t next = shown.find('\n');
-        shown.remove_prefix(next == std::string_view::npos ? shown.size() : next + 1);
-      }
+      const std::string_view shown = uikit::textFromLine(*text, preview->firstTextLine());
       context.saveClipped(page);
       context.text(std::string(shown),
                    CGRect::make(page.origin.x + 10, page.origin.y + 10, page.size.width - 20,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/uikit/NSIndexPath.h"
@@ -83,12 +84,23 @@ struct Hud {
   std::string title, message;
 };
 
+// The text from its line `line` on (0: all of it; past the last line: nothing).
+inline std::string_view textFromLine(std::string_view text, int64_t line) {
+  for (; line > 0 && !text.empty(); --line) {
+    const size_t next = text.find('\n');
+    text.remove_prefix(next == std::string_view::npos ? text.size() : next + 1);
+  }
+  return text;
+}
+
 struct Preview {
   std::string path;
   // What the preview shows of a text file (a Text or CSV report); empty for other files.
   std::string text;
   // The line of the text at the top of the preview (0: the first).
   int64_t firstLine = 0;
+  // The text as it is scrolled: from firstLine on.
+  std::string_view shownText() const { return textFromLine(text, firstLine); }
 };
 
 // One chat item of a transcript.

@@ -216,11 +216,7 @@ std::string toText(const Model& model) {
     if (model.preview->firstLine > 0) out << " (from line " << model.preview->firstLine + 1 << ")";
     out << "\n";
     // The text of a text file, line by line as the preview shows it, from the line scrolled to.
-    std::string_view text = model.preview->text;
-    for (int64_t line = model.preview->firstLine; line > 0 && !text.empty(); --line) {
-      const size_t end = text.find('\n');
-      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    }
+    std::string_view text = model.preview->shownText();
     while (!text.empty()) {
       const size_t end = text.find('\n');
       out << "  | " << terminalSafe(text.substr(0, end)) << "\n";
